@@ -3,6 +3,8 @@
 // a key still held from the title screen, loses nothing.
 #include "framework/exit_screen.h"
 
+#include <algorithm>
+
 #include "controls/controls.h"
 #include "framework/display_setup.h"
 #include "framework/draw_helpers.h"
@@ -45,9 +47,66 @@ void LoadLogos() {
     if (SiteLogoImage) platform::SetImageHandle(SiteLogoImage, 0, 0);
 }
 
-void DrawPageText(int slot, int x, int y, const char* text) {
+// The site logo's corner on the page; the headings to its left end this far before it.
+constexpr int kSiteLogoX = 384, kSiteLogoY = 224;
+constexpr int kLogoMargin = 8;
+constexpr int kPageMargin = 4;
+constexpr int kColumnX = 270, kColumnPitch = 20;
+
+constexpr const char* kHeading = "Thanks for Playing";
+constexpr const char* kFeedback = "Send Feedback!";
+constexpr const char* kColumnHeading = "This Game is Free";
+
+// The column of the appeal, each line with its top edge.
+const struct {
+    int y;
+    const char* text;
+} kColumnLines[] = {{44, "I do not ask for money."},
+                    {64, "I create these games for fun."},
+                    {84, "All I ask is that players send some feedback."},
+                    {104, "A comment, an email, a vote."},
+                    {134, "Do the right thing."},
+                    {164, "Support Homebrew games by"},
+                    {184, "saying thanks to their developers."}};
+
+// The scale at which the text, in the font of the slot, fits a box of width by height pixels;
+// never above 1. The fonts were sized for a virtual screen scaled down onto a game display, and
+// this page has no virtual screen, so at their loaded size they can outgrow their places.
+float FitScale(int slot, const char* text, int width, int height) {
     UseFontSlot(slot);
+    float scale = 1.0f;
+    const int font_height = platform::TextHeight(), text_width = platform::TextWidth(text);
+    if (font_height > height) scale = static_cast<float>(height) / static_cast<float>(font_height);
+    if (text_width > width)
+        scale = std::min(scale, static_cast<float>(width) / static_cast<float>(text_width));
+    return scale;
+}
+
+void DrawPageText(int slot, int x, int y, const char* text, float scale) {
+    UseFontSlot(slot);
+    ScaleTo(scale);
     DrawTextAligned(x, y, text, 0, 0);
+    ScaleTo(1.0f);
+}
+
+// Each text keeps its place: the heading and the appeal for feedback stay left of the site
+// logo and above one another, the column's heading above the column, and the column's lines
+// (all at one scale) inside the page and apart from each other.
+struct PageScales {
+    float heading, feedback, column_heading, column;
+};
+
+PageScales ChoosePageScales() {
+    PageScales scales{};
+    scales.heading = FitScale(6, kHeading, kSiteLogoX - kLogoMargin, 274 - 220);
+    scales.feedback = FitScale(7, kFeedback, kSiteLogoX - kLogoMargin - 50, kPageHeight - 274);
+    scales.column_heading =
+        FitScale(8, kColumnHeading, kPageWidth - kPageMargin - 320, kColumnLines[0].y - 4);
+    float column = 1.0f;
+    for (const auto& line : kColumnLines)
+        column = std::min(column, FitScale(9, line.text, kPageWidth - kPageMargin - kColumnX, kColumnPitch));
+    scales.column = column;
+    return scales;
 }
 
 // The fonts were made for the display that was just closed; the platform rebuilds their glyph
@@ -55,27 +114,18 @@ void DrawPageText(int slot, int x, int y, const char* text) {
 void DrawPage() {
     ScaleTo(0.5f);
     platform::DrawImage(LogoImage, 0, 0);
-    platform::DrawImage(SiteLogoImage, 384, 224);
+    platform::DrawImage(SiteLogoImage, kSiteLogoX, kSiteLogoY);
     ScaleTo(1.0f);
+    const PageScales scales = ChoosePageScales();
     SetColorAlpha(0, 0, 0, 0.8f);
-    DrawPageText(6, 2, 222, "Thanks for Playing");
-    DrawPageText(7, 52, 276, "Send Feedback!");
+    DrawPageText(6, 2, 222, kHeading, scales.heading);
+    DrawPageText(7, 52, 276, kFeedback, scales.feedback);
     SetColorAlpha(255, 255, 255, 1.0f);
-    DrawPageText(6, 0, 220, "Thanks for Playing");
-    DrawPageText(7, 50, 274, "Send Feedback!");
+    DrawPageText(6, 0, 220, kHeading, scales.heading);
+    DrawPageText(7, 50, 274, kFeedback, scales.feedback);
     SetColorAlpha(180, 255, 255, 1.0f);
-    DrawPageText(8, 320, 4, "This Game is Free");
-    const struct {
-        int y;
-        const char* text;
-    } lines[] = {{44, "I do not ask for money."},
-                 {64, "I create these games for fun."},
-                 {84, "All I ask is that players send some feedback."},
-                 {104, "A comment, an email, a vote."},
-                 {134, "Do the right thing."},
-                 {164, "Support Homebrew games by"},
-                 {184, "saying thanks to their developers."}};
-    for (const auto& line : lines) DrawPageText(9, 270, line.y, line.text);
+    DrawPageText(8, 320, 4, kColumnHeading, scales.column_heading);
+    for (const auto& line : kColumnLines) DrawPageText(9, kColumnX, line.y, line.text, scales.column);
 }
 
 bool InputArrived() {
