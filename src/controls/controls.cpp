@@ -310,7 +310,8 @@ std::string InputName(int code) {
     if (code >= 48 && code <= 57) return std::string(1, static_cast<char>(code));
     if (code >= 65 && code <= 90) return std::string(1, static_cast<char>(code));
     if (code >= 96 && code <= 105) return std::string(1, static_cast<char>('0' + code - 96));
-    if (code >= 112 && code <= 123) return "F" + std::to_string(code - 111);
+    // Appended, not a literal plus a temporary: GCC 12 warns falsely (-Wrestrict) on that at -O3.
+    if (code >= 112 && code <= 123) return std::string("F").append(std::to_string(code - 111));
     if (const char* name = KeyName(code)) return name;
     if (const char* name = PunctuationName(code)) return name;
     return JoystickRuleName(code);

@@ -8,7 +8,8 @@ std::string WeekLabel() {
 }
 
 std::string WindowTitle() {
-    return "#" + std::to_string(WeekNumber) + " : " + GameTitle + " " + WeekLabel();
+    // Appended, not a literal plus a temporary: GCC 12 warns falsely (-Wrestrict) on that at -O3.
+    return std::string("#").append(std::to_string(WeekNumber)) + " : " + GameTitle + " " + WeekLabel();
 }
 
 std::string GameFolderFor(int week_number) {

@@ -69,7 +69,7 @@ class ResultsPanel : public testing_support::ProgramTest {
     // Games G0 (oldest, lowest score) to G<count - 1> (newest, highest score).
     static void AddGames(int count, int mode = 0) {
         for (int i = 0; i < count; ++i)
-            ScoreList.push_back(Game(100 + i, i + 1, "G" + std::to_string(i), mode));
+            ScoreList.push_back(Game(100 + i, i + 1, std::string("G").append(std::to_string(i)), mode));
         scores::SortScores();
     }
     static int Draw(int mode = 0) { return scores::DrawResultsPanel(kRest, mode, 0, 0); }

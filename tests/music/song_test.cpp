@@ -74,7 +74,7 @@ TEST_F(SongParser, NewSongResetsCountsAndModesMissingSongChangesNothing) {
 
 TEST_F(SongParser, CountStopsAtTheLastStoredPattern) {
     std::string text = "[MELODY]\n";
-    for (int i = 1; i <= 1005; ++i) text += "\"" + std::to_string(i) + "\"\n";
+    for (int i = 1; i <= 1005; ++i) text += std::string("\"").append(std::to_string(i)) + "\"\n";
     WriteSong("many", text);
     ASSERT_TRUE(music::ParseSong("many"));
     EXPECT_EQ(PatternCount[music::MelodySection], music::MaxPatterns);
