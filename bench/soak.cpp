@@ -22,11 +22,11 @@
 
 #include "framework/hooks.h"
 #include "framework/program.h"
+#include "framework/settings_panel.h"
 #include "game/enemies.h"
 #include "game/entities.h"
 #include "game/game.h"
 #include "game/play_loop.h"
-#include "menus/settings_state.h"
 #include "platform/clock.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/script_input.h"

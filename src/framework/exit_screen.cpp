@@ -17,7 +17,6 @@
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/system.h"
-#include "scores/score_file.h"
 
 namespace framework {
 namespace {
@@ -165,8 +164,7 @@ std::string FarewellText(int which) {
 void RunExitScreen() {
     platform::ShowMouse();
     WriteSetupFile();
-    // A game over whose name was still being typed is stored under the name so far.
-    if (!scores::StoreHeldRecord()) scores::SaveScores();
+    if (Screens.save_scores) Screens.save_scores();
     WriteClosingLog();
     platform::EndGraphics();
     // Without a window there is nothing to show and no input to wait for.

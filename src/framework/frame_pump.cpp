@@ -9,7 +9,7 @@
 #include "framework/hooks.h"
 #include "framework/program.h"
 #include "framework/settings.h"
-#include "menus/settings_state.h"
+#include "framework/settings_panel.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/input.h"
@@ -36,7 +36,7 @@ bool SlowSystemMode() {
 
 void ToggleSettingsPanel() {
     if (!platform::KeyHit(kKeyTab)) return;
-    menus::settings_open = 1 - menus::settings_open;
+    settings_open = 1 - settings_open;
     WriteSetupFile();
 }
 
@@ -85,8 +85,8 @@ void TrackPointer() {
     PrevPointerY = PointerY;
     PointerX = platform::MouseX();
     PointerY = platform::MouseY();
-    menus::LeftClicks = platform::MouseHit(1);
-    menus::RightClicks = platform::MouseHit(2);
+    LeftClicks = platform::MouseHit(1);
+    RightClicks = platform::MouseHit(2);
 }
 
 // Sleeps in 1 ms steps until 14.67 ms have passed since the end of the previous call. The
@@ -127,7 +127,7 @@ int FramePump(int show_pointer) {
     UseFontSlot(1);
     if (platform::KeyHit(kKeyF12)) OverlayOn = 1 - OverlayOn;
     if (OverlayOn == 1) DrawOverlay();
-    if (show_pointer == 1 || menus::settings_open == 1) {
+    if (show_pointer == 1 || settings_open == 1) {
         platform::DrawImage(IconsFiltered, static_cast<float>(platform::MouseX() + 12),
                             static_cast<float>(platform::MouseY() + 12), 63);
     }

@@ -36,6 +36,9 @@ struct ScreenHooks {
     void (*show_message)(const std::string& text, int kind) = nullptr;
     // Reads the score file (first display setup only).
     void (*load_scores)() = nullptr;
+    // Writes the score file at exit; a game whose name was still being typed is stored first,
+    // under the name so far.
+    void (*save_scores)() = nullptr;
     // Draws the title screen's results panel.
     void (*draw_results_panel)(int slide, int game_mode, int level, int flags) = nullptr;
     // Called when a game returns to the title screen: resets the panel's scroll and pin and

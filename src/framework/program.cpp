@@ -9,7 +9,7 @@
 #include "framework/hooks.h"
 #include "framework/log.h"
 #include "framework/settings.h"
-#include "menus/settings_state.h"
+#include "framework/settings_panel.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/files.h"
@@ -74,7 +74,7 @@ void CreateTables() {
     ResetDisplaySetup();
     controls::ResetControls();
     controls::InitControls();
-    menus::ResetSettingsState();
+    ResetSettingsPanel();
     platform::SetAutoReclaim(false);
     ResetSettings();
     for (int i = 0; i < ChannelSlots; ++i) {

@@ -7,9 +7,9 @@
 #include "framework/game_info.h"
 #include "framework/log.h"
 #include "platform/audio.h"
+#include "platform/fields.h"
 #include "platform/files.h"
 #include "platform/system.h"
-#include "scores/fields.h"
 
 namespace framework {
 
@@ -41,8 +41,8 @@ std::string DriverName(int index) {
 
 // "Key=index,code": entries 0 to 99 take the code; other indices are ignored.
 void ApplyKeyLine(const std::string& value) {
-    const int index = scores::TextToAbsInt(scores::SplitField(value, ",", 1));
-    const int code = scores::TextToAbsInt(scores::SplitField(value, ",", 2));
+    const int index = platform::TextToAbsInt(platform::SplitField(value, ",", 1));
+    const int code = platform::TextToAbsInt(platform::SplitField(value, ",", 2));
     if (index >= 0 && index < kKeyEntries) controls::ControlBindings[index] = code;
 }
 
@@ -55,9 +55,9 @@ void ApplyAudioDriverLine(const std::string& value, bool& driver_given) {
 
 // One line of the file. Keys are recognised anywhere; anything unknown changes nothing.
 void ApplySetupLine(const std::string& line, bool& driver_given) {
-    const std::string key = UpperCase(scores::TrimField(scores::SplitField(line, "=", 1)));
-    const std::string value = scores::TrimField(scores::SplitField(line, "=", 2));
-    const int number = scores::TextToAbsInt(value);
+    const std::string key = UpperCase(platform::TrimField(platform::SplitField(line, "=", 1)));
+    const std::string value = platform::TrimField(platform::SplitField(line, "=", 2));
+    const int number = platform::TextToAbsInt(value);
     const std::string upper_value = UpperCase(value);
     if (key == "FULLSCREEN") {
         if (upper_value == "TRUE" || upper_value == "ON") {

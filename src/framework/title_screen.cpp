@@ -10,7 +10,7 @@
 #include "framework/hooks.h"
 #include "framework/program.h"
 #include "framework/settings.h"
-#include "menus/settings_state.h"
+#include "framework/settings_panel.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
@@ -152,7 +152,7 @@ bool TitleFrame(TitleState& state) {
     }
     SongKeys();
     DrawStartPrompt(state.slide, w, h);
-    if (state.held_last_frame == 1 && state.input_lock == 0 && menus::panel_y < -250) StartGame(state, w, h);
+    if (state.held_last_frame == 1 && state.input_lock == 0 && panel_y < -250) StartGame(state, w, h);
     state.held_last_frame = AnyStartControlHeld() ? 1 : 0;
     if (state.held_last_frame == 0) state.input_lock = 0;
     DifficultyMenu(state.slide, w, h);

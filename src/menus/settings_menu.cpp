@@ -12,13 +12,18 @@
 #include "framework/hooks.h"
 #include "framework/program.h"
 #include "framework/settings.h"
-#include "menus/settings_state.h"
+#include "framework/settings_panel.h"
 #include "platform/draw.h"
+#include "platform/fields.h"
 #include "platform/input.h"
-#include "scores/fields.h"
 
 namespace menus {
 namespace {
+
+using framework::LeftClicks;
+using framework::panel_y;
+using framework::RightClicks;
+using framework::settings_open;
 
 using framework::ScaleTo;
 using framework::SetColorAlpha;
@@ -77,8 +82,8 @@ bool SplitLabel(const std::string& label, std::string& top, std::string& bottom)
         bottom.clear();
         return false;
     }
-    top = scores::SplitField(label, "|", 1);
-    bottom = scores::SplitField(label, "|", 2);
+    top = platform::SplitField(label, "|", 1);
+    bottom = platform::SplitField(label, "|", 2);
     return true;
 }
 

@@ -3,8 +3,8 @@
 
 #include <cctype>
 
+#include "platform/fields.h"
 #include "platform/files.h"
-#include "scores/fields.h"
 
 namespace music {
 
@@ -79,7 +79,7 @@ void AddPattern(const std::string& line, int section) {
 }
 
 void ClassifyLine(const std::string& raw, int& section) {
-    const std::string line = scores::TrimField(raw);
+    const std::string line = platform::TrimField(raw);
     if (line.empty()) return;
     if (line[0] == '[') {
         section = HeaderSection(line, section);

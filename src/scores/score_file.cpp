@@ -11,8 +11,8 @@
 #include "framework/log.h"
 #include "framework/program.h"
 #include "platform/clock.h"
+#include "platform/fields.h"
 #include "platform/files.h"
-#include "scores/fields.h"
 #include "scores/results_panel.h"
 
 namespace scores {
@@ -21,6 +21,11 @@ std::vector<Scores> ScoreList;
 std::string PlayerName = "Player";
 
 namespace {
+
+using platform::SplitField;
+using platform::TextToAbsInt;
+using platform::TextToLong;
+using platform::TrimField;
 
 constexpr const char* kScoreFile = "scores.dat";
 constexpr const char* kScoreTemp = "scores.dat.tmp";
@@ -214,6 +219,9 @@ void ResetScores() {
 
 void InstallScores() {
     framework::Screens.load_scores = &LoadScores;
+    framework::Screens.save_scores = [] {
+        if (!StoreHeldRecord()) SaveScores();
+    };
     framework::Screens.draw_results_panel = [](int slide, int mode, int level, int flags) {
         DrawResultsPanel(slide, mode, level, flags);
     };

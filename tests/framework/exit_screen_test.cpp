@@ -46,6 +46,7 @@ class ExitScreen : public testing_support::ProgramTest {
         before_exit = nullptr;
         scores::ResetScores();
         framework::InstallExitScreen();
+        scores::InstallScores();
     }
     void TearDown() override {
         scores::ResetScores();

@@ -13,8 +13,8 @@
 #include "framework/hooks.h"
 #include "framework/program.h"
 #include "framework/settings.h"
+#include "framework/settings_panel.h"
 #include "framework/support/program_fixture.h"
-#include "menus/settings_state.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/headless/manual_clock.h"
@@ -103,12 +103,12 @@ TEST_F(Pump, TabTogglesThePanelAndSavesEachTime) {
     const fs::path setup = root_ / "Files" / "Setup.ini";
     platform::headless::TapKey(9);
     RunFrames(1);
-    EXPECT_EQ(menus::settings_open, 1);
+    EXPECT_EQ(framework::settings_open, 1);
     ASSERT_TRUE(fs::exists(setup));
     fs::remove(setup);
     platform::headless::TapKey(9);
     RunFrames(1);
-    EXPECT_EQ(menus::settings_open, 0);
+    EXPECT_EQ(framework::settings_open, 0);
     EXPECT_TRUE(fs::exists(setup));
     EXPECT_EQ(fs::current_path(), root_ / "Files" / "042");
 }
@@ -160,7 +160,7 @@ TEST_F(Pump, PointerDrawnWhenAskedOrWhileThePanelIsOpen) {
     };
     const size_t without = quads(0);
     EXPECT_EQ(quads(1), without + 1);
-    menus::settings_open = 1;
+    framework::settings_open = 1;
     EXPECT_EQ(quads(0), without + 1);
 }
 

@@ -8,8 +8,8 @@
 #include "framework/frame_pump.h"
 #include "framework/hooks.h"
 #include "framework/program.h"
+#include "framework/settings_panel.h"
 #include "framework/support/program_fixture.h"
-#include "menus/settings_state.h"
 #include "platform/draw.h"
 #include "platform/headless/recorder.h"
 #include "platform/headless/script_input.h"
@@ -110,11 +110,11 @@ TEST_F(Title, EscapeHeldWhenAGameReturnsDoesNotQuit) {
 }
 
 TEST_F(Title, StartDoesNothingWhileTheSettingsPanelShows) {
-    menus::panel_y = -200;
+    framework::panel_y = -200;
     during_frame = [](int f) {
         if (f == 2) PressKey(kZ);
         if (f == 10) {
-            menus::panel_y = -300;  // slid away: the held button now starts a game
+            framework::panel_y = -300;  // slid away: the held button now starts a game
         }
         if (f == 15) PressKey(kEscape);
     };

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "scores/fields.h"
+#include "platform/fields.h"
 
 namespace {
 
@@ -30,11 +30,11 @@ std::string Hex(std::uint64_t value) {
 
 // The input split as: one separator byte, then the text.
 void CheckSplit(const std::string& separator, const std::string& text) {
-    using scores::SplitField;
-    const std::string trimmed = scores::TrimField(text);
+    using platform::SplitField;
+    const std::string trimmed = platform::TrimField(text);
     // A field that reads "-+-" cannot be told from a missing one.
-    if (trimmed.find(scores::MissingField) != std::string::npos) return;
-    fuzz::Require(SplitField(text, separator, 0) == scores::MissingField, "field 0 is missing");
+    if (trimmed.find(platform::MissingField) != std::string::npos) return;
+    fuzz::Require(SplitField(text, separator, 0) == platform::MissingField, "field 0 is missing");
     if (trimmed.find(separator) == std::string::npos) {
         fuzz::Require(SplitField(text, separator, 1) == trimmed, "no separator: field 1 is the text");
         return;
@@ -43,7 +43,7 @@ void CheckSplit(const std::string& separator, const std::string& text) {
     int index = 2;
     for (; index < 4096; ++index) {
         const std::string field = SplitField(text, separator, index);
-        if (field == scores::MissingField) break;
+        if (field == platform::MissingField) break;
         joined += separator + field;
     }
     fuzz::Require(index < 4096, "a text has fewer fields than characters");
@@ -55,11 +55,11 @@ void CheckSplit(const std::string& separator, const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     // Numbers of any text: only the absence of crashes and undefined arithmetic is checked.
-    const std::int32_t as_int = scores::TextToInt(text);
-    const std::int64_t as_long = scores::TextToLong(text);
+    const std::int32_t as_int = platform::TextToInt(text);
+    const std::int64_t as_long = platform::TextToLong(text);
     fuzz::Require(static_cast<std::int32_t>(static_cast<std::uint64_t>(as_long)) == as_int,
                   "the 32-bit value is the 64-bit value wrapped");
-    fuzz::Require(scores::TextToAbsInt(text) >= 0, "the absolute value is not negative");
+    fuzz::Require(platform::TextToAbsInt(text) >= 0, "the absolute value is not negative");
 
     if (size >= 1) {
         const std::string separator(1, text[0]);
@@ -71,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint64_t bits = 0;
         for (int i = 0; i < 8; ++i) bits = bits << 8 | data[i];
         const auto value = static_cast<std::int64_t>(bits);
-        fuzz::Require(scores::TextToLong(std::to_string(value)) == value, "decimal reads back");
-        fuzz::Require(scores::TextToLong("%" + Binary(bits)) == value, "binary reads back");
-        fuzz::Require(scores::TextToLong("  $" + Hex(bits)) == value, "hexadecimal reads back");
+        fuzz::Require(platform::TextToLong(std::to_string(value)) == value, "decimal reads back");
+        fuzz::Require(platform::TextToLong("%" + Binary(bits)) == value, "binary reads back");
+        fuzz::Require(platform::TextToLong("  $" + Hex(bits)) == value, "hexadecimal reads back");
     }
     return 0;
 }

@@ -19,9 +19,9 @@
 #include "framework/hooks.h"
 #include "framework/program.h"
 #include "framework/settings.h"
+#include "framework/settings_panel.h"
 #include "game/entities.h"
 #include "game/play_loop.h"
-#include "menus/settings_state.h"
 #include "platform/audio.h"
 #include "platform/draw.h"
 #include "platform/headless/headless.h"
@@ -130,7 +130,7 @@ class PlayTest : public ::testing::Test {
         framework::ResetDrawHelpers();
         controls::ResetControls();
         controls::InitControls();
-        menus::ResetSettingsState();
+        framework::ResetSettingsPanel();
         ASSERT_TRUE(platform::Graphics(800, 600, 0, 60, 0));
         platform::SetVirtualResolution(1280, 960);
         framework::VirtualWidth = 1280;

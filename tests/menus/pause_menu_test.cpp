@@ -18,7 +18,7 @@
 #include "framework/hooks.h"
 #include "framework/program.h"
 #include "framework/settings.h"
-#include "menus/settings_state.h"
+#include "framework/settings_panel.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/headless/headless.h"
@@ -111,7 +111,7 @@ class PauseMenuTest : public ::testing::Test {
         framework::ResetDrawHelpers();
         controls::ResetControls();
         controls::InitControls();
-        menus::ResetSettingsState();
+        framework::ResetSettingsPanel();
         ASSERT_TRUE(platform::Graphics(800, 600, 0, 60, 0));
         platform::SetVirtualResolution(1280, 960);
         framework::DisplayWidth = 800;

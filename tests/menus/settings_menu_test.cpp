@@ -16,8 +16,8 @@
 #include "framework/hooks.h"
 #include "framework/program.h"
 #include "framework/settings.h"
+#include "framework/settings_panel.h"
 #include "menus/pause_menu.h"
-#include "menus/settings_state.h"
 #include "menus/support/menu_fixture.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
@@ -48,14 +48,14 @@ TEST_F(PanelSlide, OpensInTenFramesFromMinus268ToRestAt20) {
     EXPECT_EQ(ShadeHeight(), -1) << "a hidden panel draws nothing";
     hl::TapKey(kKeyTab);
     Frame();
-    EXPECT_EQ(menus::panel_y, -268);
+    EXPECT_EQ(framework::panel_y, -268);
     EXPECT_FLOAT_EQ(ShadeHeight(), 32);
     Frames(8);
-    EXPECT_EQ(menus::panel_y, -12);
+    EXPECT_EQ(framework::panel_y, -12);
     Frame();
-    EXPECT_EQ(menus::panel_y, 20);
+    EXPECT_EQ(framework::panel_y, 20);
     Frames(5);
-    EXPECT_EQ(menus::panel_y, 20);
+    EXPECT_EQ(framework::panel_y, 20);
     EXPECT_FLOAT_EQ(ShadeHeight(), 320);
 }
 
@@ -63,10 +63,10 @@ TEST_F(PanelSlide, ClosesInTenFramesAndThenDrawsNothing) {
     OpenPanel();
     hl::TapKey(kKeyTab);
     Frames(9);
-    EXPECT_EQ(menus::panel_y, -268);
+    EXPECT_EQ(framework::panel_y, -268);
     EXPECT_FLOAT_EQ(ShadeHeight(), 32);
     Frame();
-    EXPECT_EQ(menus::panel_y, -300);
+    EXPECT_EQ(framework::panel_y, -300);
     EXPECT_EQ(ShadeHeight(), -1);
     EXPECT_TRUE(FindText("Graphics").empty());
 }
@@ -345,7 +345,7 @@ TEST_F(Binding, TabThatClosesThePanelIsNeverBound) {
     Frames(3);
     hl::ReleaseKey(kKeyTab);
     EXPECT_EQ(controls::ControlBindings[0], 38);
-    EXPECT_EQ(menus::settings_open, 0);
+    EXPECT_EQ(framework::settings_open, 0);
 }
 
 TEST_F(Binding, StickHatAndButtonBindWithTheirOwnIcons) {
@@ -480,7 +480,7 @@ TEST_F(Apply, SavesClosesAndReopensTheDisplayWithTheChosenRenderer) {
     ClickAt(30, 214);  // renderer: DirectX 9, the accelerated SDL renderer here
     ASSERT_EQ(platform::GraphicsDriver(), 0);
     ClickApply();
-    EXPECT_EQ(menus::settings_open, 0);
+    EXPECT_EQ(framework::settings_open, 0);
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(platform::GraphicsDriver(), 1);
     EXPECT_EQ(platform::GraphicsWidth(), 1024);
@@ -490,7 +490,7 @@ TEST_F(Apply, SavesClosesAndReopensTheDisplayWithTheChosenRenderer) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "GFX Engine = DX9"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Width=1024"), lines.end());
     Frames(10);
-    EXPECT_EQ(menus::panel_y, -300);
+    EXPECT_EQ(framework::panel_y, -300);
 }
 
 TEST_F(Apply, AnApplyClickedDuringTheReloadsFramesIsIgnored) {

@@ -16,10 +16,10 @@
 #include "framework/log.h"
 #include "framework/program.h"
 #include "framework/settings.h"
+#include "framework/settings_panel.h"
 #include "game/entities.h"
 #include "game/game.h"
 #include "game/play_loop.h"
-#include "menus/settings_state.h"
 #include "music/patterns.h"
 #include "music/playback.h"
 #include "music/song.h"
@@ -144,7 +144,7 @@ void ResetEverything() {
     framework::ResetDrawHelpers();
     controls::ResetControls();
     controls::InitControls();
-    menus::ResetSettingsState();
+    framework::ResetSettingsPanel();
     scores::ResetScores();
     scores::ResetMessages();
     scores::ResetResultsPanel();

@@ -14,7 +14,7 @@
 #include "framework/log.h"
 #include "framework/program.h"
 #include "framework/settings.h"
-#include "menus/settings_state.h"
+#include "framework/settings_panel.h"
 #include "platform/draw.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
@@ -43,7 +43,7 @@ void ProgramTest::SetUp() {
     framework::ResetDrawHelpers();
     controls::ResetControls();
     controls::InitControls();
-    menus::ResetSettingsState();
+    framework::ResetSettingsPanel();
 }
 
 void ProgramTest::TearDown() {

@@ -14,8 +14,8 @@
 #include "framework/hooks.h"
 #include "framework/program.h"
 #include "framework/settings.h"
+#include "framework/settings_panel.h"
 #include "menus/settings_menu.h"
-#include "menus/settings_state.h"
 #include "platform/draw.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/script_input.h"
@@ -92,7 +92,7 @@ void MenuTest::SetUp() {
     framework::AudioDriverNames.clear();
     controls::ResetControls();
     controls::InitControls();
-    menus::ResetSettingsState();
+    framework::ResetSettingsPanel();
     ASSERT_TRUE(platform::Graphics(1280, 960, 0, 60, 0));
     platform::SetVirtualResolution(1280, 960);
     framework::VirtualWidth = 1280;
@@ -111,7 +111,7 @@ void MenuTest::TearDown() {
     framework::ResetDisplaySetup();
     framework::AudioDriverNames.clear();
     controls::ResetControls();
-    menus::ResetSettingsState();
+    framework::ResetSettingsPanel();
     framework::ResetHooks();
     fs::current_path(previous_dir_);
     std::error_code ignored;
@@ -131,7 +131,7 @@ void MenuTest::Frames(int count) {
 void MenuTest::OpenPanel() {
     hl::TapKey(kKeyTab);
     Frames(10);
-    ASSERT_EQ(menus::panel_y, 20);
+    ASSERT_EQ(framework::panel_y, 20);
 }
 
 void MenuTest::PointAt(int x, int y) {

@@ -1,5 +1,5 @@
 // The field splitter and the text-to-number conversion.
-#include "scores/fields.h"
+#include "platform/fields.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 namespace {
 
-using scores::SplitField;
-using scores::TextToInt;
-using scores::TextToLong;
+using platform::SplitField;
+using platform::TextToInt;
+using platform::TextToLong;
 
 TEST(SplitField, NumbersFieldsFromOne) {
     EXPECT_EQ(SplitField("a|bc|d", "|", 1), "a");
@@ -60,8 +60,8 @@ TEST(SplitField, LongerSeparatorsAndBytesAboveCode127) {
 }
 
 TEST(TrimField, DropsCodesBelow33FromBothEnds) {
-    EXPECT_EQ(scores::TrimField(std::string("\x01 a b\x1f ", 6)), "a b");
-    EXPECT_EQ(scores::TrimField(" \t\r\n"), "");
+    EXPECT_EQ(platform::TrimField(std::string("\x01 a b\x1f ", 6)), "a b");
+    EXPECT_EQ(platform::TrimField(" \t\r\n"), "");
 }
 
 TEST(TextToInt, DecimalWithBlanksAndSign) {
@@ -106,10 +106,10 @@ TEST(TextToInt, WrapsAt32BitsWhileLongKeeps64) {
 }
 
 TEST(TextToAbsInt, TakesTheMagnitude) {
-    EXPECT_EQ(scores::TextToAbsInt("-1024"), 1024);
-    EXPECT_EQ(scores::TextToAbsInt("250"), 250);
-    EXPECT_EQ(scores::TextToAbsInt("x"), 0);
-    EXPECT_EQ(scores::TextToAbsInt("-2147483648"), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(platform::TextToAbsInt("-1024"), 1024);
+    EXPECT_EQ(platform::TextToAbsInt("250"), 250);
+    EXPECT_EQ(platform::TextToAbsInt("x"), 0);
+    EXPECT_EQ(platform::TextToAbsInt("-2147483648"), std::numeric_limits<std::int32_t>::max());
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
 // The settings panel's process-wide state.
-#include "menus/settings_state.h"
+#include "framework/settings_panel.h"
 
-namespace menus {
+namespace framework {
 
 int settings_open = 0;
 int panel_y = -300;
 int LeftClicks = 0, RightClicks = 0;
 
-void ResetSettingsState() {
+void ResetSettingsPanel() {
     settings_open = 0;
     panel_y = -300;
     LeftClicks = RightClicks = 0;
 }
 
-}  // namespace menus
+}  // namespace framework

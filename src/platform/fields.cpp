@@ -1,9 +1,9 @@
 // The field splitter and the text-to-number conversion shared by every text reader.
-#include "scores/fields.h"
+#include "platform/fields.h"
 
 #include <limits>
 
-namespace scores {
+namespace platform {
 namespace {
 
 bool IsBlank(char c) {
@@ -85,4 +85,4 @@ std::int32_t TextToAbsInt(const std::string& text) {
     return value < 0 ? -value : value;
 }
 
-}  // namespace scores
+}  // namespace platform

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace scores {
+namespace platform {
 
 // What SplitField returns for a field that does not exist; it reads as the number 0.
 inline constexpr const char* MissingField = "-+-";
@@ -28,4 +28,4 @@ std::int64_t TextToLong(const std::string& text);
 // The most negative value, which has no positive counterpart, gives the largest value.
 std::int32_t TextToAbsInt(const std::string& text);
 
-}  // namespace scores
+}  // namespace platform

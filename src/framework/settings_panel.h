@@ -1,7 +1,9 @@
-// The settings panel's process-wide state, which the frame pump and the title screen read.
+// The settings panel's process-wide state. The panel itself is one of the menus; the frame pump
+// flips it open on Tab and hands it the frame's clicks, and the title screen waits until it is
+// hidden, so its state lives here, below both.
 #pragma once
 
-namespace menus {
+namespace framework {
 
 // The panel is wanted open; the frame pump flips it on every Tab press.
 extern int settings_open;
@@ -11,6 +13,6 @@ extern int panel_y;
 extern int LeftClicks, RightClicks;
 
 // Back to start-up state: closed and hidden.
-void ResetSettingsState();
+void ResetSettingsPanel();
 
-}  // namespace menus
+}  // namespace framework
