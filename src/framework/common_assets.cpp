@@ -2,6 +2,7 @@
 // game folder's badge strip and numbered sound effects.
 #include <string>
 
+#include "framework/data_tree.h"
 #include "framework/display_setup.h"
 #include "framework/draw_helpers.h"
 #include "framework/game_info.h"
@@ -49,8 +50,8 @@ void LoadFonts() {
     for (int slot = 1; slot <= 13; ++slot) {
         const FontSlotSpec& slot_font = kFontSlots[slot];
         const float factor = slot_font.factor == 'A' ? a : slot_font.factor == 'B' ? b : 1.0f;
-        FontSlots[slot] =
-            platform::LoadImageFont(kFontFiles[slot_font.family], static_cast<int>(slot_font.size * factor), 4);
+        FontSlots[slot] = platform::LoadImageFont(kFontFiles[slot_font.family],
+                                                  static_cast<int>(slot_font.size * factor), 4);
     }
     for (int family = 1; family <= 3; ++family) {
         for (int step = 0; step < 9; ++step) {
@@ -104,8 +105,10 @@ void LoadCommonAssets() {
     LogLine("");
     LogLine("Switching to Default Folder");
     LogLine("");
-    platform::ChangeDir("../");
-    platform::ChangeDir("Common/");
+    // The way back is to where loading started, whether or not "Common/" was there to enter:
+    // the game folder, where the crash marker and the score file are.
+    const std::string game_folder = platform::CurrentDir();
+    EnterCommonFolder();
     LogLine("\tDefault Fonts");
     LoadFonts();
     LogLine("\tDefault Icons");
@@ -120,8 +123,7 @@ void LoadCommonAssets() {
     if (first_run) ShowLoadingSplash();
     LogLine("");
     LogLine("Switching to Game Folder");
-    platform::ChangeDir("../");
-    platform::ChangeDir(GameFolder());
+    platform::ChangeDir(game_folder);
     BadgeImages = platform::LoadAnimImage("badges.png", 64, 64, 0, 16, 3);
     LoadSoundEffects();
     // A later display setup keeps the list in memory: it holds games not yet written to the file.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "controls/controls.h"
+#include "framework/data_tree.h"
 #include "framework/display_setup.h"
 #include "framework/draw_helpers.h"
 #include "framework/hooks.h"
@@ -35,8 +36,7 @@ void WriteClosingLog() {
 
 // The logos come from the shared assets folder. The process ends there, so it is not left.
 void LoadLogos() {
-    platform::ChangeDir("../");
-    platform::ChangeDir("Common/");
+    EnterCommonFolder();
     UseBlend(1);
     SetColorAlpha(255, 255, 255, 1.0f);
     platform::AutoMidHandle(false);

@@ -2,6 +2,7 @@
 #include "framework/program.h"
 
 #include "controls/controls.h"
+#include "framework/data_tree.h"
 #include "framework/display_setup.h"
 #include "framework/draw_helpers.h"
 #include "framework/frame_pump.h"
@@ -105,15 +106,17 @@ void ResetProgram() {
     PadCount = BadgeCount = 0;
     for (auto& line : CreditLines) line.clear();
     CreditCount = 1;
+    ResetDataTree();
 }
 
 void RunProgram() {
     platform::SetCaption(WindowTitle());
     FillCredits();
     CreateTables();
-    platform::ChangeDir("Files/");
+    const DataTree tree = EnterDataTree();
     OpenLog("Debug.txt");
     WriteLogHeader();
+    LogDataTree(tree);
     LoadAudioDriverNames();
     for (const std::string& name : AudioDriverNames) platform::Print(name);
     ReadSetupFile();

@@ -2,6 +2,7 @@
 // drawing only; the frame pump calls this before it adds its overlays, the pointer and messages.
 #include "framework/screenshot.h"
 
+#include "framework/data_tree.h"
 #include "framework/display_setup.h"
 #include "framework/draw_helpers.h"
 #include "framework/game_info.h"
@@ -28,14 +29,6 @@ void ShowSavingNotice() {
     platform::Flip(-1);
 }
 
-// Back into the folder the screenshot started in. Without a "Files/" tree the step up may have
-// left the program's own folder, and the game folder is then not found from there.
-void ReturnToGameFolder(const std::string& start_folder) {
-    if (!platform::ChangeDir(GameFolder()) || platform::CurrentDir() != start_folder) {
-        platform::ChangeDir(start_folder);
-    }
-}
-
 }  // namespace
 
 std::string SafeFileName(const std::string& text) {
@@ -59,7 +52,7 @@ void TakeScreenshot() {
     const std::string start_folder = platform::CurrentDir();
     LogLine("");
     LogLine("\tScreenshot");
-    platform::ChangeDir("..");
+    EnterDataFolder();
     LogLine("\tGrabbing Screenshot");
     const platform::Pixmap picture = platform::GrabPixmap(0, 0, DisplayWidth, DisplayHeight);
     ShowSavingNotice();
@@ -68,7 +61,7 @@ void TakeScreenshot() {
     const bool saved = platform::SavePixmapPNG(picture, name, 9);
     LogLine(std::string("\tSaved Screenshot ") + (saved ? "1" : "0"));
     LogLine("");
-    ReturnToGameFolder(start_folder);
+    platform::ChangeDir(start_folder);
     // Posted either way: a failed save shows only in the log.
     if (Screens.show_message) Screens.show_message("Saved Screenshot", 1);
 }

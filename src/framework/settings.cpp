@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "controls/controls.h"
+#include "framework/data_tree.h"
 #include "framework/game_info.h"
 #include "framework/log.h"
 #include "platform/audio.h"
@@ -214,7 +215,7 @@ void ReadSetupFile() {
 
 bool WriteSetupFile() {
     const std::string start_folder = platform::CurrentDir();
-    if (!platform::ChangeDir("..")) {
+    if (!EnterDataFolder()) {
         LogLine("\tCould not write Setup.ini");
         return false;
     }
@@ -224,10 +225,7 @@ bool WriteSetupFile() {
     WriteControlLines(lines);
     const bool written = WriteLinesSafely(lines);
     if (!written) LogLine("\tCould not write Setup.ini");
-    // Back into the game folder; should that not lead to where we started, go back there directly.
-    if (!platform::ChangeDir(GameFolder()) || platform::CurrentDir() != start_folder) {
-        platform::ChangeDir(start_folder);
-    }
+    platform::ChangeDir(start_folder);
     return written;
 }
 

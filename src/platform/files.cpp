@@ -29,6 +29,76 @@ struct StreamData {
 
 namespace {
 
+// Where writes under a tree that cannot be written go instead (RedirectWrites); both absolute,
+// without a trailing '/'. An empty tree means no redirection.
+struct Redirection {
+    std::string tree, mirror;
+};
+Redirection redirection;
+
+std::string WithoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+// The absolute form of path, with "." and ".." resolved by their names (the data tree holds no
+// links that would make that differ from the real folders).
+std::string AbsolutePath(const std::string& path) {
+    const std::string joined = !path.empty() && path[0] == '/' ? path : CurrentDir() + "/" + path;
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    while (start <= joined.size()) {
+        std::string::size_type end = joined.find('/', start);
+        if (end == std::string::npos) end = joined.size();
+        const std::string part = joined.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string absolute;
+    for (const std::string& part : parts) absolute += "/" + part;
+    return absolute.empty() ? "/" : absolute;
+}
+
+// Whether path lies under the redirected tree; fills the same place under the mirror.
+bool Redirected(const std::string& path, std::string& in_mirror) {
+    if (redirection.tree.empty() || path.empty()) return false;
+    const std::string absolute = AbsolutePath(path);
+    const std::string& tree = redirection.tree;
+    if (absolute != tree && absolute.compare(0, tree.size() + 1, tree + "/") != 0) return false;
+    in_mirror = redirection.mirror.empty() ? "" : redirection.mirror + absolute.substr(tree.size());
+    return true;
+}
+
+// Creates every folder above path that is missing.
+void CreateParents(const std::string& path) {
+    for (std::string::size_type slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        mkdir(path.substr(0, slash).c_str(), 0777);
+    }
+}
+
+// The path a write goes to: the mirror's copy under a redirected tree (its folders created),
+// empty when writes there are refused.
+std::string WritePath(const std::string& path) {
+    std::string in_mirror;
+    if (!Redirected(path, in_mirror)) return path;
+    if (!in_mirror.empty()) CreateParents(in_mirror);
+    return in_mirror;
+}
+
+// The path a read goes to: the mirror's copy when there is one, else the path itself.
+std::string ReadPath(const std::string& path) {
+    std::string in_mirror;
+    struct stat info {};
+    if (Redirected(path, in_mirror) && !in_mirror.empty() && stat(in_mirror.c_str(), &info) == 0)
+        return in_mirror;
+    return path;
+}
+
 Stream Open(const std::string& path, bool writing) {
     // Binary mode: the line format is handled here, byte for byte.
     std::FILE* file = std::fopen(path.c_str(), writing ? "wb" : "rb");
@@ -49,11 +119,12 @@ bool Readable(const Stream& stream) {
 }  // namespace
 
 Stream ReadFile(const std::string& path) {
-    return Open(path, false);
+    return Open(ReadPath(path), false);
 }
 
 Stream WriteFile(const std::string& path) {
-    return Open(path, true);
+    const std::string target = WritePath(path);
+    return target.empty() ? nullptr : Open(target, true);
 }
 
 std::string ReadLine(const Stream& stream) {
@@ -104,15 +175,17 @@ bool CloseStream(const Stream& stream) {
 
 int FileType(const std::string& path) {
     struct stat info {};
-    if (path.empty() || stat(path.c_str(), &info) != 0) return 0;
+    if (path.empty() || stat(ReadPath(path).c_str(), &info) != 0) return 0;
     return S_ISDIR(info.st_mode) ? 2 : 1;
 }
 
 bool CreateDir(const std::string& path) {
-    if (path.empty()) return false;
-    if (mkdir(path.c_str(), 0777) == 0) return true;
+    const std::string target = WritePath(path);
+    if (target.empty()) return false;
+    if (mkdir(target.c_str(), 0777) == 0) return true;
     // A folder that is already there is what the caller wanted.
-    return errno == EEXIST && FileType(path) == 2;
+    struct stat info {};
+    return errno == EEXIST && stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool ChangeDir(const std::string& path) {
@@ -129,11 +202,13 @@ std::string CurrentDir() {
 }
 
 bool DeleteFile(const std::string& path) {
-    return !path.empty() && unlink(path.c_str()) == 0;
+    const std::string target = WritePath(path);
+    return !target.empty() && unlink(target.c_str()) == 0;
 }
 
-bool RenameFile(const std::string& source, const std::string& target) {
-    if (std::rename(source.c_str(), target.c_str()) != 0) return false;
+bool RenameFile(const std::string& source_path, const std::string& target_path) {
+    const std::string source = WritePath(source_path), target = WritePath(target_path);
+    if (source.empty() || target.empty() || std::rename(source.c_str(), target.c_str()) != 0) return false;
     // The folder's entry is what a power cut could lose; syncing the folder keeps the rename.
     const std::string::size_type slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
@@ -144,5 +219,28 @@ bool RenameFile(const std::string& source, const std::string& target) {
     }
     return true;
 }
+
+bool FolderWritable(const std::string& path) {
+    const std::string probe =
+        WithoutTrailingSlash(path.empty() ? "." : path) + "/.write-test-" + std::to_string(getpid());
+    const int descriptor = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (descriptor < 0) return false;
+    close(descriptor);
+    unlink(probe.c_str());
+    return true;
+}
+
+void RedirectWrites(const std::string& tree, const std::string& mirror) {
+    redirection.tree = tree.empty() ? "" : AbsolutePath(tree);
+    redirection.mirror = mirror.empty() ? "" : AbsolutePath(mirror);
+}
+
+namespace detail {
+
+std::string WritePath(const std::string& path) {
+    return platform::WritePath(path);
+}
+
+}  // namespace detail
 
 }  // namespace platform

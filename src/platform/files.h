@@ -37,4 +37,15 @@ bool DeleteFile(const std::string& path);
 // synced after the rename.
 bool RenameFile(const std::string& source, const std::string& target);
 
+// Whether files can be created in the folder: one is created and removed again, so read-only
+// mounts and permissions are both seen.
+bool FolderWritable(const std::string& path);
+
+// Sends what the program writes under tree (an absolute folder) to the same place under mirror,
+// creating its folders as needed: WriteFile, CreateDir, DeleteFile, RenameFile and PNG saving
+// use the mirror, and ReadFile and FileType look there first, so a file both read and written is
+// found where it was last written. The current folder and every other read stay in tree. An
+// empty mirror refuses every write under tree; an empty tree ends the redirection.
+void RedirectWrites(const std::string& tree, const std::string& mirror);
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace platform {
 class VideoSink;
@@ -20,6 +21,10 @@ float MouseScaleY();
 // Counts one platform object (image, font, sound, stream) released; Reclaim() reports the count.
 // Implemented by the system services.
 void NoteObjectReleased();
+
+// The path a file written at path really goes to (a redirected data tree sends it to its
+// mirror); empty when writing there is refused. Implemented by the file services.
+std::string WritePath(const std::string& path);
 
 // Whether the headless back-ends are installed (tests only).
 bool HeadlessBackends();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/draw.h"
+#include "platform/internal.h"
 
 namespace platform {
 namespace {
@@ -51,13 +52,15 @@ bool SavePixmapPNG(const Pixmap& pixmap, const std::string& path, int level) {
         rows[static_cast<std::size_t>(y)] =
             const_cast<png_bytep>(pixmap.rgba.data() + static_cast<std::size_t>(y) * pixmap.width * 4);
     }
-    const std::string temporary = path + ".part";
+    const std::string target = detail::WritePath(path);
+    if (target.empty()) return false;
+    const std::string temporary = target + ".part";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file) return false;
     bool ok = WriteRows(file, pixmap, rows.data(), level);
     ok = (std::fflush(file) == 0) && ok;
     ok = (std::fclose(file) == 0) && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    if (ok && std::rename(temporary.c_str(), target.c_str()) == 0) return true;
     std::remove(temporary.c_str());
     return false;
 }

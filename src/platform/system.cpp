@@ -94,6 +94,15 @@ void TuneHeap() {
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
 }
 
+std::string UserDataFolder(const std::string& app) {
+    // SDL names the folder by the XDG rules and creates it; an empty organisation adds no level.
+    char* folder = SDL_GetPrefPath("", app.c_str());
+    if (!folder) return "";
+    std::string path = folder;
+    SDL_free(folder);
+    return path;
+}
+
 void EnterExecutableFolder() {
     char path[4096];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);

@@ -23,7 +23,13 @@ int Reclaim();
 // frame (large trim and mmap thresholds). Called once at start-up.
 void TuneHeap();
 
-// Makes the folder holding the executable current. Called by main before anything else.
+// The player's own folder for the application's files: $XDG_DATA_HOME/<app>/, or
+// ~/.local/share/<app>/ when the variable is unset; created when missing. Ends in '/'; empty when
+// it cannot be made.
+std::string UserDataFolder(const std::string& app);
+
+// Makes the folder holding the executable current (the real one: a link to the executable is
+// followed). Called by main before anything else.
 void EnterExecutableFolder();
 // Ends the process with the status. Under the headless back-ends this throws ProcessEnded.
 [[noreturn]] void EndProcess(int status);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "framework/draw_helpers.h"
 #include "framework/game_info.h"
 #include "framework/hooks.h"
+#include "framework/settings.h"
 #include "game/game.h"
 #include "platform/draw.h"
 #include "scores/messages.h"
@@ -35,6 +38,10 @@ std::string FileLabel(const ::testing::TestParamInfo<std::string>& info) {
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     }
     return label;
+}
+
+bool IsOneOf(const std::string& text, std::initializer_list<const char*> choices) {
+    return std::any_of(choices.begin(), choices.end(), [&](const char* choice) { return text == choice; });
 }
 
 std::string RandomBytes(std::size_t count, unsigned seed) {
@@ -153,14 +160,46 @@ class ReadOnlyFolders {
     bool switched_ = false;
 };
 
+// An installed copy the player cannot write: the player's own folder keeps what the game writes,
+// and the next start reads its setup and scores from there.
+TEST_F(WholeProgramTest, AReadOnlyTreeKeepsSettingsAndScoresInThePlayersOwnFolder) {
+    PlayAWholeGame("OLD");
+    const std::string old_setup = ReadBytes("Setup.ini"), old_scores = ReadBytes(Scores());
+    fs::create_directories(root_ / "user");
+    fs::permissions(root_ / "user", fs::perms::all);
+    {
+        ReadOnlyFolders read_only({FilesPath(""), FilesPath(framework::GameFolder())});
+        if (!read_only.Active()) GTEST_SKIP() << "cannot drop write access here";
+        const RunReport report = RunProgram(CloseAt::Never, "NEW");
+        ExpectWholeRun(report, LogLines(OwnCopy()), StoredNames(OwnCopy()), "NEW");
+        // A setting changed in the player's copy is the one the next start uses.
+        std::ofstream(OwnCopy() / "Setup.ini", std::ios::app) << "Master = 77\r\n";
+        const RunReport next = RunProgram(CloseAt::Never, "THIRD");
+        ExpectWholeRun(next, LogLines(OwnCopy()), StoredNames(OwnCopy()), "THIRD");
+    }
+    EXPECT_EQ(framework::Settings[11], 77);
+    const std::vector<std::string> log = LogLines(OwnCopy());
+    EXPECT_TRUE(HasLine(log, "\tSaving To : " + OwnCopy().string() + "/"));
+    EXPECT_TRUE(HasLine(log, "\tReading Setup File"));
+    EXPECT_EQ(StoredNames(OwnCopy()).size(), 3u) << "the scores were not read back from the player's copy";
+    EXPECT_FALSE(fs::exists(OwnCopy() / framework::GameFolder() / "crash.dat"));
+    // The installed tree is exactly as it was.
+    EXPECT_EQ(ReadBytes("Setup.ini"), old_setup);
+    EXPECT_EQ(ReadBytes(Scores()), old_scores);
+    for (const auto& entry : fs::recursive_directory_iterator(root_))
+        EXPECT_FALSE(entry.path().string().ends_with(".tmp")) << entry.path();
+}
+
 TEST_F(WholeProgramTest, ReadOnlyFoldersLoseNothingAndKeepTheOldFiles) {
     PlayAWholeGame("OLD");
     const std::string old_setup = ReadBytes("Setup.ini"), old_scores = ReadBytes(Scores());
-    // The log stays writable, so the failures can be read there.
+    // The log stays writable, so the failures can be read there; the player's own folder cannot
+    // be made either.
     fs::permissions(FilesPath("Debug.txt"), fs::perms::all, fs::perm_options::add);
+    fs::create_directories(root_ / "user");
     RunReport report;
     {
-        ReadOnlyFolders read_only({FilesPath(""), FilesPath(framework::GameFolder())});
+        ReadOnlyFolders read_only({FilesPath(""), FilesPath(framework::GameFolder()), root_ / "user"});
         if (!read_only.Active()) GTEST_SKIP() << "cannot drop write access here";
         report = RunProgram(CloseAt::Never, "NEW");
     }
@@ -174,9 +213,31 @@ TEST_F(WholeProgramTest, ReadOnlyFoldersLoseNothingAndKeepTheOldFiles) {
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
         return line.find("scores.dat") != std::string::npos && line.find("ould not") != std::string::npos;
     })) << "the failed save is not logged";
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+        return line.find("Nothing can be written") != std::string::npos;
+    }));
     for (const auto& entry : fs::recursive_directory_iterator(FilesPath(""))) {
         EXPECT_FALSE(entry.path().string().ends_with(".tmp")) << entry.path();
     }
+}
+
+// ---- a partial copy ------------------------------------------------------------------------------
+
+// Without the shared assets the program still ends each step in the game folder: the scores,
+// the setup file and the crash marker stay where they belong, so the next start keeps OpenGL.
+TEST_F(WholeProgramTest, WithoutTheCommonFolderEveryFileStaysInItsPlace) {
+    fs::remove_all(FilesPath("Common"));
+    PlayAWholeGame("PART");
+    PlayAWholeGame("NEXT");
+    EXPECT_EQ(framework::Settings[3], 0) << "a crash marker was left behind";
+    EXPECT_FALSE(fs::exists(FilesPath(framework::GameFolder() + "crash.dat")));
+    EXPECT_TRUE(fs::exists(FilesPath("Setup.ini")));
+    EXPECT_EQ(StoredNames().size(), 2u);
+    for (const auto& entry : fs::directory_iterator(root_)) EXPECT_EQ(entry.path().filename(), "Files");
+    for (const auto& entry : fs::directory_iterator(FilesPath("")))
+        EXPECT_TRUE(entry.path().filename() == framework::GameFolder().substr(0, 3) ||
+                    IsOneOf(entry.path().filename().string(), {"Debug.txt", "Setup.ini"}))
+            << entry.path();
 }
 
 // ---- a flood of messages -------------------------------------------------------------------------

@@ -108,9 +108,12 @@ TEST_F(Program, RunsWithoutAnyAssetsOrFolders) {
     LeaveTitleScreenSoon();
     EXPECT_EQ(RunProgramUntilEnd(), 0);
     EXPECT_EQ(title_frames, 10);
-    // Without "Files/" the program stays in its own folder and writes the log there.
-    EXPECT_TRUE(fs::exists(root_ / "Debug.txt"));
-    EXPECT_FALSE(fs::exists(root_ / "Files"));
+    // Without "Files/" the player's own copy of the tree stands in for it: nothing is written
+    // beside the program.
+    const fs::path own_copy = root_ / "user" / "vantor" / "Files";
+    EXPECT_TRUE(fs::exists(own_copy / "Debug.txt"));
+    EXPECT_TRUE(fs::is_directory(own_copy / framework::GameFolder()));
+    for (const auto& entry : fs::directory_iterator(root_)) EXPECT_EQ(entry.path().filename(), "user");
 }
 
 TEST_F(Program, SurvivesDamagedAssetFiles) {

@@ -191,3 +191,37 @@ TEST_F(Files, RenameReplacesTheTarget) {
 }
 
 }  // namespace
+
+// A redirected tree: writes land in the mirror (folders made as needed), reads and tests look
+// there first, a sibling whose name merely starts like the tree is left alone, and an empty
+// mirror refuses writes under the tree.
+TEST_F(Files, WritesUnderARedirectedTreeGoToItsMirror) {
+    ASSERT_TRUE(CreateDir(Path("tree")) && CreateDir(Path("tree/042")) && CreateDir(Path("tree2")));
+    WriteRaw("tree/Setup.ini", "installed");
+    WriteRaw("tree/042/icons.png", "asset");
+    ASSERT_TRUE(ChangeDir(Path("tree/042")));
+    RedirectWrites(Path("tree"), Path("home/Files"));
+    EXPECT_EQ(ReadLine(ReadFile("../Setup.ini")), "installed");
+    Stream out = WriteFile("../Setup.ini");
+    ASSERT_TRUE(WriteLine(out, "mine") && CloseStream(out));
+    ASSERT_TRUE(CloseStream(WriteFile("scores.tmp")));
+    EXPECT_TRUE(RenameFile("scores.tmp", "scores.dat"));
+    EXPECT_TRUE(CreateDir("replays"));
+    EXPECT_TRUE(CloseStream(WriteFile(Path("tree2/elsewhere.txt"))));
+    EXPECT_EQ(ReadLine(ReadFile("../Setup.ini")), "mine");
+    EXPECT_EQ(FileType("scores.dat"), 1);
+    EXPECT_EQ(FileType("replays"), 2);
+    EXPECT_EQ(FileType("icons.png"), 1);
+    EXPECT_TRUE(DeleteFile("scores.dat"));
+    RedirectWrites(Path("tree"), "");
+    EXPECT_FALSE(WriteFile("crash.dat"));
+    RedirectWrites("", "");
+    EXPECT_EQ(ReadRaw("tree/Setup.ini"), "installed");
+    EXPECT_EQ(ReadRaw("home/Files/Setup.ini"), "mine\r\n");
+    EXPECT_EQ(FileType(Path("home/Files/042/replays")), 2);
+    EXPECT_EQ(FileType(Path("home/Files/042/scores.dat")), 0);
+    EXPECT_EQ(FileType(Path("tree/042/scores.dat")), 0);
+    EXPECT_EQ(FileType(Path("tree2/elsewhere.txt")), 1);
+    EXPECT_TRUE(FolderWritable(Path("tree")));
+    EXPECT_FALSE(FolderWritable(Path("missing")));
+}

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -172,6 +173,8 @@ void WholeProgramTest::SetUp() {
         fs::create_directories((root_ / "Files" / file).parent_path());
         fs::copy_file(fs::path(VANTOR_BUILD_DIR) / "Files" / file, root_ / "Files" / file);
     }
+    // The player's own folder, used when the tree cannot be written, is one of the test's own.
+    ::setenv("XDG_DATA_HOME", (root_ / "user").c_str(), 1);
     fs::current_path(root_);
     ResetEverything();
 }
@@ -227,9 +230,12 @@ void WholeProgramTest::WriteBytes(const std::string& relative, const std::string
     out << bytes;
 }
 
-std::vector<std::string> WholeProgramTest::LogLines() const {
+std::vector<std::string> WholeProgramTest::LogLines(const fs::path& files) const {
     std::vector<std::string> lines;
-    std::istringstream text(ReadBytes("Debug.txt"));
+    std::ifstream in((files.empty() ? FilesPath("") : files) / "Debug.txt", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::istringstream text(bytes.str());
     std::string line;
     while (std::getline(text, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -238,11 +244,11 @@ std::vector<std::string> WholeProgramTest::LogLines() const {
     return lines;
 }
 
-std::vector<std::string> WholeProgramTest::StoredNames() const {
+std::vector<std::string> WholeProgramTest::StoredNames(const fs::path& files) const {
     const auto kept_list = scores::ScoreList;
     const std::string kept_name = scores::PlayerName;
     const fs::path before = fs::current_path();
-    fs::current_path(FilesPath(framework::GameFolder()));
+    fs::current_path((files.empty() ? FilesPath("") : files) / framework::GameFolder());
     scores::ResetScores();
     scores::LoadScores();
     std::vector<std::string> names;
@@ -251,6 +257,10 @@ std::vector<std::string> WholeProgramTest::StoredNames() const {
     scores::PlayerName = kept_name;
     fs::current_path(before);
     return names;
+}
+
+fs::path WholeProgramTest::OwnCopy() const {
+    return root_ / "user" / framework::UserFolderName / "Files";
 }
 
 std::vector<std::string> AssetFiles() {

@@ -41,9 +41,12 @@ class WholeProgramTest : public ::testing::Test {
     std::filesystem::path FilesPath(const std::string& relative) const;
     std::string ReadBytes(const std::string& relative) const;
     void WriteBytes(const std::string& relative, const std::string& bytes) const;
-    std::vector<std::string> LogLines() const;
-    // Names of the records "scores.dat" holds now (read through the score file's own reader).
-    std::vector<std::string> StoredNames() const;
+    // The lines of "Debug.txt" and the names of the records "scores.dat" holds now (read through
+    // the score file's own reader), in the copied tree or in another "Files/" folder.
+    std::vector<std::string> LogLines(const std::filesystem::path& files = {}) const;
+    std::vector<std::string> StoredNames(const std::filesystem::path& files = {}) const;
+    // The player's own copy of the tree, which the program writes to when the tree is read-only.
+    std::filesystem::path OwnCopy() const;
 
     std::filesystem::path root_, previous_dir_;
 };

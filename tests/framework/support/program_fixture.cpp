@@ -2,6 +2,7 @@
 #include "framework/support/program_fixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -32,6 +33,8 @@ void ProgramTest::SetUp() {
     fs::remove_all(root_);
     fs::create_directories(root_ / "Files" / "Common");
     fs::create_directories(root_ / "Files" / framework::GameFolder());
+    // The player's own folder, used when the tree cannot be written, is one of the test's own.
+    ::setenv("XDG_DATA_HOME", (root_ / "user").c_str(), 1);
     fs::current_path(root_);
     platform::headless::UseHeadlessBackends(1000);
     platform::EndGraphics();
