@@ -27,7 +27,7 @@ bool TreeWritable() {
 // The player's own copy of the tree's layout, with its game folder, ready to be written; empty
 // when it cannot be made.
 std::string PrepareOwnCopy() {
-    const std::string user_folder = platform::UserDataFolder(UserFolderName);
+    const std::string user_folder = platform::UserDataFolder(ProgramName);
     if (user_folder.empty()) return "";
     const std::string copy = user_folder + "Files/";
     if (!platform::CreateDir(copy) || !platform::CreateDir(copy + GameFolder())) return "";

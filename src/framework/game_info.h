@@ -8,8 +8,8 @@ namespace framework {
 
 inline constexpr const char* GameTitle = "Vantor";
 inline constexpr int WeekNumber = 42;
-// The name of the player's own folder for this game's files ($XDG_DATA_HOME/vantor/).
-inline constexpr const char* UserFolderName = "vantor";
+// The program's name: its command, and its folder among the player's own ($XDG_DATA_HOME/vantor/).
+inline constexpr const char* ProgramName = "vantor";
 // The week number's digits as text.
 std::string WeekLabel();
 // "#" + WeekNumber + " : " + GameTitle + " " + WeekLabel.

@@ -84,6 +84,17 @@ void CreateTables() {
     }
 }
 
+// Without a display the game would run unseen for ever: say so where a player looks, and stop.
+[[noreturn]] void EndWithoutDisplay() {
+    const std::string reason = "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    LogLine(reason);
+    platform::PrintError(std::string(GameTitle) + ": " + reason +
+                         ". Start it in a desktop session, or without a screen under xvfb-run: xvfb-run -a " +
+                         ProgramName);
+    CloseLog();
+    platform::EndProcess(1);
+}
+
 // The 2.5-second minimum of the loading splash, counted from before the display opened.
 void WaitForSplash(int until) {
     while (platform::MilliSecs() < until) platform::Delay(1);
@@ -117,6 +128,7 @@ void RunProgram() {
     OpenLog("Debug.txt");
     WriteLogHeader();
     LogDataTree(tree);
+    if (!platform::DisplayAvailable()) EndWithoutDisplay();
     LoadAudioDriverNames();
     for (const std::string& name : AudioDriverNames) platform::Print(name);
     ReadSetupFile();

@@ -60,10 +60,12 @@ void TakeScreenshot() {
     LogLine("\tSaving Screenshot : " + name);
     const bool saved = platform::SavePixmapPNG(picture, name, 9);
     LogLine(std::string("\tSaved Screenshot ") + (saved ? "1" : "0"));
+    // A full disk or a folder that cannot be written must not pass for a saved picture.
+    if (!saved) LogLine("\tCould not save the screenshot");
     LogLine("");
     platform::ChangeDir(start_folder);
-    // Posted either way: a failed save shows only in the log.
-    if (Screens.show_message) Screens.show_message("Saved Screenshot", 1);
+    if (Screens.show_message)
+        Screens.show_message(saved ? "Saved Screenshot" : "Could not save the screenshot", 1);
 }
 
 void InstallScreenshots() {

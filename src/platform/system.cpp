@@ -68,6 +68,20 @@ void Print(const std::string& text) {
     std::fflush(stdout);
 }
 
+void PrintError(const std::string& text) {
+    std::fputs(text.c_str(), stderr);
+    std::fputc('\n', stderr);
+}
+
+bool DisplayAvailable() {
+    if (detail::HeadlessBackends()) return true;
+    for (const char* variable : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
 long long MemoryInUse() {
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer replaces malloc, so glibc's statistics would stay flat.

@@ -11,6 +11,13 @@ void SetCaption(const std::string& title);
 std::string Caption();
 // One line on standard output (diagnostics only).
 void Print(const std::string& text);
+// One line on standard error, for what a player starting the program from a terminal must read.
+void PrintError(const std::string& text);
+
+// Whether the program can expect a display to open: a desktop session (DISPLAY or
+// WAYLAND_DISPLAY) or a video driver named in SDL_VIDEODRIVER (tests name "offscreen" or
+// "dummy"). Without any, SDL would quietly draw off screen, where no player sees the game.
+bool DisplayAvailable();
 
 // Bytes currently in use by the program's heap.
 long long MemoryInUse();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs inside Xvfb: title screen, F11, the screenshot file and its log lines, then the close
-# request, the thanks page, a key, and what the program left behind.
+# Runs inside Xvfb: title screen, F11, the screenshot file and its log lines, a screenshot that
+# cannot be written, then the close request, the thanks page, a key, and what the program left
+# behind.
 set -euo pipefail
 work=$1
 out=$2
@@ -35,6 +36,27 @@ case "$log" in
     *"${tab}Saving Screenshot : $name"$'\n'"${tab}Saved Screenshot 1"*) ;;
     *) fail "screenshot log lines missing" ;;
 esac
+
+# A screenshot that cannot be written (here: a folder stands where each name of the next 20
+# seconds would go) is reported as failed, in the log and on screen, not as saved.
+now=$(date +%s)
+for t in $(seq $((now + 1)) $((now + 20))); do
+    mkdir "$work/Files/Vantor 42 (Screenshot_$(LC_ALL=C date -d "@$t" '+%d %b %Y_%H%M%S')).png"
+done
+sleep 1 # past the second of the first screenshot, whose name is free to be replaced
+xdotool key --window "$wid" --delay 100 F11
+for _ in $(seq 50); do
+    grep -q "Could not save the screenshot" "$work/Files/Debug.txt" && break
+    sleep 0.1
+done
+log=$(tr -d '\r' < "$work/Files/Debug.txt")
+case "$log" in
+    *"${tab}Saved Screenshot 1"*"${tab}Saved Screenshot 0"$'\n'"${tab}Could not save the screenshot"*) ;;
+    *) fail "the failed screenshot is not logged as failed: $(tail -n 8 <<<"$log")" ;;
+esac
+import -window "$wid" "$out/screenshot_failed.png"
+find "$work/Files" -maxdepth 1 -type d -name 'Vantor 42 (Screenshot_*' -exec rmdir {} +
+[ "$(ls "$work/Files/"*.png | wc -l)" -eq 1 ] || fail "more than one screenshot file: $(ls "$work/Files")"
 
 # The close request opens the thanks page in a 640 x 480 window; a key ends the program.
 kill -TERM "$pid"

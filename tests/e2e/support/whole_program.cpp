@@ -260,7 +260,7 @@ std::vector<std::string> WholeProgramTest::StoredNames(const fs::path& files) co
 }
 
 fs::path WholeProgramTest::OwnCopy() const {
-    return root_ / "user" / framework::UserFolderName / "Files";
+    return root_ / "user" / framework::ProgramName / "Files";
 }
 
 std::vector<std::string> AssetFiles() {
