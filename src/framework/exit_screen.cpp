@@ -50,6 +50,9 @@ void LoadLogos() {
 constexpr int kSiteLogoX = 384, kSiteLogoY = 224;
 constexpr int kLogoMargin = 8;
 constexpr int kPageMargin = 4;
+// The heading's font may be this tall before its letters reach the capitals of the appeal 54
+// pixels below it: its descenders fall into the appeal's empty top and beside its text.
+constexpr int kHeadingRoom = 72;
 constexpr int kColumnX = 270, kColumnPitch = 20;
 
 constexpr const char* kHeading = "Thanks for Playing";
@@ -88,16 +91,17 @@ void DrawPageText(int slot, int x, int y, const char* text, float scale) {
     ScaleTo(1.0f);
 }
 
-// Each text keeps its place: the heading and the appeal for feedback stay left of the site
-// logo and above one another, the column's heading above the column, and the column's lines
-// (all at one scale) inside the page and apart from each other.
+// Each text keeps its place, and only a text that would overflow it is made smaller: the
+// heading stays on the page and clear of the appeal below it (over the site logo, which is drawn
+// first), the appeal left of the logo, the column's heading above the column, and the column's
+// lines (all at one scale) inside the page and apart from each other.
 struct PageScales {
     float heading, feedback, column_heading, column;
 };
 
 PageScales ChoosePageScales() {
     PageScales scales{};
-    scales.heading = FitScale(6, kHeading, kSiteLogoX - kLogoMargin, 274 - 220);
+    scales.heading = FitScale(6, kHeading, kPageWidth - 2 - kPageMargin, kHeadingRoom);
     scales.feedback = FitScale(7, kFeedback, kSiteLogoX - kLogoMargin - 50, kPageHeight - 274);
     scales.column_heading =
         FitScale(8, kColumnHeading, kPageWidth - kPageMargin - 320, kColumnLines[0].y - 4);

@@ -15,6 +15,7 @@
 
 #include "controls/controls.h"
 #include "framework/display_setup.h"
+#include "framework/draw_helpers.h"
 #include "framework/game_info.h"
 #include "framework/hooks.h"
 #include "framework/log.h"
@@ -177,9 +178,21 @@ TEST_F(ExitScreen, DrawsTheThanksPageOnItsOwnSmallWindowWithTheEarlierFonts) {
 }
 
 // The fonts of displays below 900 pixels wide are 1.2 or 1.5 times their base size. The page
-// has no virtual screen, so at that size the heading would run over the site logo and into the
-// line below, and on the smallest displays the column would leave the page.
+// has no virtual screen, so at that size the heading would run into the line below and off the
+// page, and on the smallest displays the column would leave the page. Where the fonts are at
+// their base size the heading keeps it.
 class ExitScreenPage : public ExitScreen, public testing::WithParamInterface<int> {};
+
+struct Box {
+    float left, top, right, bottom;
+};
+
+// Whether two glyphs overlap by more than their anti-aliased fringes, which may touch.
+bool Overlap(const Box& a, const Box& b) {
+    constexpr float kFringe = 3;
+    return a.left + kFringe < b.right && b.left + kFringe < a.right && a.top + kFringe < b.bottom &&
+           b.top + kFringe < a.bottom;
+}
 
 TEST_P(ExitScreenPage, EveryTextKeepsToItsPlace) {
     CopyCommonAssets();
@@ -188,31 +201,32 @@ TEST_P(ExitScreenPage, EveryTextKeepsToItsPlace) {
     framework::DisplayHeight = GetParam() * 3 / 4;
     ASSERT_TRUE(platform::Graphics(framework::DisplayWidth, framework::DisplayHeight, 0, 60, 0));
     framework::LoadCommonAssets();
+    framework::UseFontSlot(6);
+    const int heading_width = platform::TextWidth("Thanks for Playing");
     before_exit = [] { hl::AtTime(platform::MilliSecs() + 100, [] { hl::PressButton(1); }); };
     ASSERT_EQ(RunFromGame(), 0);
 
     // White glyphs: the heading (top 220) and the appeal below it (top 274). The logos are
     // white too; they are the only quads whose corners lie on the logos' own corners.
-    float heading_bottom = 0, heading_right = 0, feedback_top = 1e9f, feedback_right = 0;
-    int glyphs = 0;
+    std::vector<Box> heading, feedback;
     for (const auto& quad : QuadsIn(255, 255, 255)) {
         const auto& a = quad.corners[0];
         const auto& c = quad.corners[2];
         if ((a.x == 0 && a.y == 0) || (a.x == 384 && a.y == 224)) continue;
-        ++glyphs;
-        if (a.y < 262) {
-            heading_bottom = std::max(heading_bottom, c.y);
-            heading_right = std::max(heading_right, c.x);
-        } else {
-            feedback_top = std::min(feedback_top, a.y);
-            feedback_right = std::max(feedback_right, c.x);
-        }
+        (a.y < 262 ? heading : feedback).push_back({a.x, a.y, c.x, c.y});
     }
-    EXPECT_GT(glyphs, 25);
-    EXPECT_LE(heading_right, 384 - 4);  // left of the site logo
-    EXPECT_GT(heading_right, 300);      // and not shrunk to nothing
-    EXPECT_LE(heading_bottom, feedback_top);
-    EXPECT_LE(feedback_right, 384 - 4);
+    ASSERT_GT(heading.size(), 12u);
+    ASSERT_GT(feedback.size(), 10u);
+    float heading_right = 0;
+    for (const Box& glyph : heading) {
+        heading_right = std::max(heading_right, glyph.right);
+        for (const Box& below : feedback)
+            EXPECT_FALSE(Overlap(glyph, below)) << glyph.left << "," << glyph.top;
+    }
+    EXPECT_LE(heading_right, 640);
+    if (GetParam() >= 900) EXPECT_GE(heading_right, 0.98f * static_cast<float>(heading_width));
+    EXPECT_GT(heading_right, 400);  // never shrunk to a fraction of the page
+    for (const Box& glyph : feedback) EXPECT_LE(glyph.right, 384 - 4);  // left of the site logo
 
     // The pale cyan column: each glyph inside the page and within its own line (ascenders may
     // rise a pixel above the line's top).
@@ -229,7 +243,7 @@ TEST_P(ExitScreenPage, EveryTextKeepsToItsPlace) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SmallDisplays, ExitScreenPage, testing::Values(800, 500));
+INSTANTIATE_TEST_SUITE_P(Displays, ExitScreenPage, testing::Values(1024, 800, 500));
 
 TEST_F(ExitScreen, AKeyHeldFromTheTitleScreenEndsTheWaitAtOnceAfterTheSaves) {
     before_exit = [] { hl::PressKey(kEscape); };
