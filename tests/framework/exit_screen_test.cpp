@@ -224,7 +224,9 @@ TEST_P(ExitScreenPage, EveryTextKeepsToItsPlace) {
             EXPECT_FALSE(Overlap(glyph, below)) << glyph.left << "," << glyph.top;
     }
     EXPECT_LE(heading_right, 640);
-    if (GetParam() >= 900) EXPECT_GE(heading_right, 0.98f * static_cast<float>(heading_width));
+    if (GetParam() >= 900) {
+        EXPECT_GE(heading_right, 0.98f * static_cast<float>(heading_width));
+    }
     EXPECT_GT(heading_right, 400);  // never shrunk to a fraction of the page
     for (const Box& glyph : feedback) EXPECT_LE(glyph.right, 384 - 4);  // left of the site logo
 
