@@ -1,14 +1,19 @@
 // A long session of the whole program on the headless back-ends and the manual clock: a scripted
 // player plays game after game (steering, firing both ways, collecting pickups, pausing and
 // continuing, opening and closing the settings panel, typing a name at each game's end) for a
-// given number of frames, then leaves through the exit screen.
+// given number of frames, then leaves through the exit screen. It plays through the input alone,
+// so every game it plays is recorded as a replay that must play back to the same record: the
+// games go round the three difficulties, every fourth in slow-system mode, every other one with
+// a sequenced song started on the title screen and every other one paused.
 //
 // Every 1,000 frames it prints the heap in use, the resident memory and the CPU cost per frame.
 // After a warm-up (the first 10,000 frames) neither memory figure may grow by more than 5 %:
 // the last line says so, and the exit status is 1 when it does not hold.
 //
 // Run from the build folder (not part of `make test`; 100,000 frames take some minutes):
-//   ./soak [frames]
+//   ./soak [frames] [--games N] [--keep-replays DIR]
+// --games ends the session after N games instead (no memory verdict); --keep-replays copies the
+// replays of every game played into DIR.
 #include <time.h>
 #include <unistd.h>
 
@@ -22,6 +27,7 @@
 
 #include "framework/hooks.h"
 #include "framework/program.h"
+#include "framework/settings.h"
 #include "framework/settings_panel.h"
 #include "game/enemies.h"
 #include "game/entities.h"
@@ -41,10 +47,13 @@ namespace {
 constexpr int kKeyTab = 9, kKeyEnter = 13, kKeyEscape = 27, kKeySpace = 32;
 constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
 constexpr int kKeyX = 88, kKeyZ = 90;
+constexpr int kSongKeys[3] = {77, 78, 66};
 constexpr int kSampleEvery = 1000, kWarmupFrames = 10000;
-// Health is kept up for this many frames of each game, so games last long enough for waves to
-// come and go; then the player is left to the enemies and the zone.
-constexpr int kProtectedFrames = 12000;
+// Frames of each game spent fighting before the player flies out of the safe zone, where the
+// craft loses health until the game ends; the games differ in length.
+int FightFrames(int game) {
+    return 1200 + 500 * (game % 4);
+}
 
 struct Sample {
     int frame;
@@ -55,6 +64,8 @@ struct Sample {
 
 struct Session {
     int target_frames = 100000;
+    int target_games = 0;  // when above 0, the session ends after this many games
+    std::string keep_replays;
     int frames = 0;  // frame pumps on every screen
     int title_frames = 0, game_frames = 0, pause_frames = 0, name_frames = 0;
     int games = 0, wave_sets = 0;  // games started, and wave sets generated in all of them
@@ -103,11 +114,13 @@ void Hold(int key, bool down) {
     }
 }
 
-// Steers in slow sweeps, fires both ways in turn, pauses and opens the settings now and then.
+// Steers in slow sweeps, fires both ways in turn, pauses (every other game) and opens the
+// settings now and then; after its fighting frames it flies out of the safe zone to end the game.
 void PlayFrame() {
     const int f = ++session.game_frames;
     if (f == 1) ReleaseKey(kKeyRight);
-    const bool right = (f / 240) % 2 == 0;
+    const bool leaving = session.finishing || f > FightFrames(session.games);
+    const bool right = leaving || (f / 240) % 2 == 0;
     Hold(kKeyRight, right);
     Hold(kKeyLeft, !right);
     const bool down = (f / 90) % 2 == 0;
@@ -116,14 +129,9 @@ void PlayFrame() {
     const bool fire_left = (f / 30) % 2 == 0;
     Hold(kKeyZ, fire_left);
     Hold(kKeyX, !fire_left);
-    if (f <= kProtectedFrames && !session.finishing) game::Health = 99;
-    // A scripted player cannot destroy a whole wave set; thinning the list as if it had makes
-    // the play loop generate the next set, as a strong player would see it.
-    if (f % 4000 == 2000) game::EnemyList.resize(std::min<std::size_t>(game::EnemyList.size(), 99));
-    if (session.finishing) game::Health = 0;
     if (f % 5000 == 1500) TapKey(kKeyTab);
     if (f % 5000 == 1560) TapKey(kKeyTab);
-    if (f % 5000 == 3000) {
+    if (f == 600 && session.games % 2 == 1) {
         // The pause menu opens once Escape is let go.
         PressKey(kKeyEscape);
         AtTime(platform::MilliSecs() + 200, [] { ReleaseKey(kKeyEscape); });
@@ -155,8 +163,16 @@ void NameEntryFrame() {
     if (f == 9) ReleaseKey(kKeyEnter);
 }
 
+// Before each game: its difficulty and slow-system mode, and every other game a song, then a
+// start control.
 void TitleFrame() {
     const int f = ++session.title_frames;
+    const int game = session.games;
+    if (f == 5) {
+        framework::CurrentGameMode = game % 3;
+        framework::Settings[7] = game % 4 == 3 ? 1 : 0;
+    }
+    if (f == 10 && game % 2 == 0) TapKey(kSongKeys[(game / 2) % 3]);
     if (session.finishing && f == 20) PressKey(kKeyEscape);
     if (!session.finishing && f == 20) PressKey(kKeyRight);
 }
@@ -184,6 +200,7 @@ void RunGameScripted() {
     session.in_game = false;
     session.title_frames = 0;
     ++session.games;
+    if (session.target_games > 0 && session.games >= session.target_games) session.finishing = true;
 }
 
 void ExitScreenScripted() {
@@ -208,15 +225,42 @@ fs::path PrepareFolder() {
     fs::remove_all(work);
     fs::create_directories(work);
     fs::copy(build / "Files", work / "Files", fs::copy_options::recursive);
-    for (const char* written : {"Debug.txt", "Setup.ini"}) fs::remove(work / "Files" / written);
+    for (const char* written : {"Debug.txt", "Setup.ini", "042/scores.dat"})
+        fs::remove(work / "Files" / written);
+    fs::remove_all(work / "Files" / "042" / "replays");
     fs::current_path(work);
     return work;
+}
+
+// The replays of the session's games, copied before its folder goes.
+void KeepReplays(const fs::path& work) {
+    if (session.keep_replays.empty()) return;
+    const fs::path from = work / "Files" / "042" / "replays";
+    fs::create_directories(session.keep_replays);
+    std::error_code none;
+    for (const auto& entry : fs::directory_iterator(from, none))
+        fs::copy_file(entry.path(), fs::path(session.keep_replays) / entry.path().filename(),
+                      fs::copy_options::overwrite_existing);
+}
+
+void ReadArguments(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--games" && i + 1 < argc) {
+            session.target_games = std::max(1, std::atoi(argv[++i]));
+            session.target_frames = 1 << 30;
+        } else if (argument == "--keep-replays" && i + 1 < argc) {
+            session.keep_replays = fs::absolute(argv[++i]).string();
+        } else {
+            session.target_frames = std::max(kWarmupFrames + kSampleEvery, std::atoi(argv[i]));
+        }
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) session.target_frames = std::max(kWarmupFrames + kSampleEvery, std::atoi(argv[1]));
+    ReadArguments(argc, argv);
     platform::EnterExecutableFolder();
     platform::TuneHeap();
     const fs::path work = PrepareFolder();
@@ -234,11 +278,12 @@ int main(int argc, char** argv) {
     } catch (const platform::ProcessEnded& ended) {
         status = ended.status;
     }
+    KeepReplays(work);
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(work);
     const double heap_growth = GrowthAfterWarmup(&Sample::heap_bytes);
     const double resident_growth = GrowthAfterWarmup(&Sample::resident_bytes);
-    const bool flat = heap_growth <= 5 && resident_growth <= 5;
+    const bool flat = session.target_games > 0 || (heap_growth <= 5 && resident_growth <= 5);
     std::printf(
         "soak: frames=%d games=%d records=%zu exit_status=%d heap_growth=%.1f%% rss_growth=%.1f%% %s\n",
         session.frames, session.games, scores::ScoreList.size(), status, heap_growth, resident_growth,

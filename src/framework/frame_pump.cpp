@@ -8,6 +8,7 @@
 #include "framework/draw_helpers.h"
 #include "framework/hooks.h"
 #include "framework/program.h"
+#include "framework/replay.h"
 #include "framework/settings.h"
 #include "framework/settings_panel.h"
 #include "platform/clock.h"
@@ -55,7 +56,10 @@ int RunPauseMenu() {
 // that will not be shown.
 int DrawnFrameHotkeys() {
     if (FrameParity != 0 && SlowSystemMode()) return 0;
-    if (platform::KeyHit(kKeyF11) && Screens.take_screenshot) Screens.take_screenshot();
+    {
+        LiveReads framework_work;
+        if (platform::KeyHit(kKeyF11) && Screens.take_screenshot) Screens.take_screenshot();
+    }
     if (platform::KeyDown(kKeyEscape) && InGame == 1) return RunPauseMenu();
     return 0;
 }
@@ -85,17 +89,21 @@ void TrackPointer() {
     PrevPointerY = PointerY;
     PointerX = platform::MouseX();
     PointerY = platform::MouseY();
+    // The clicks are the settings panel's.
+    LiveReads framework_work;
     LeftClicks = platform::MouseHit(1);
     RightClicks = platform::MouseHit(2);
 }
 
-// Sleeps in 1 ms steps until 14.67 ms have passed since the end of the previous call. The
-// frame drawn so far is handed to the renderer first, so it renders during the sleep.
+// Sleeps in 1 ms steps until 14.67 ms have passed since the end of the previous call (a quarter
+// of that while a watched replay runs fast). The frame drawn so far is handed to the renderer
+// first, so it renders during the sleep.
 void PaceFrame() {
     platform::SubmitDrawing();
+    const double frame_ms = 1000.0 / 60.0 / ReplaySpeed();
     do {
         platform::Delay(1);
-    } while (platform::MilliSecs() < LastFrameTime - 2 + 1000.0 / 60.0);
+    } while (platform::MilliSecs() < LastFrameTime - 2 + frame_ms);
 }
 
 void UpdateStatistics() {
@@ -116,29 +124,47 @@ bool IsDrawnFrame() {
     return !SlowSystemMode() || FrameParity == 0;
 }
 
+// The framework's own work (hotkeys, the settings panel, the overlay, pacing, music, messages,
+// presenting) reads the input live; the screen's part of a frame (score popups, the pause key and
+// menu, the pointer the screens test) is what a replay hands back (see replay.h).
 int FramePump(int show_pointer) {
+    ReplayFrameStart();
     if (Game.draw_score_popups) Game.draw_score_popups();
-    ToggleSettingsPanel();
-    if (FrameParity == 1) ReclaimResult = platform::Reclaim();
+    {
+        LiveReads framework_work;
+        ToggleSettingsPanel();
+        if (FrameParity == 1) ReclaimResult = platform::Reclaim();
+    }
     const int result = DrawnFrameHotkeys();
-    if (Screens.settings_menu) Screens.settings_menu();
-    ResetDrawState();
-    ScaleTo(1.5f);
-    UseFontSlot(1);
-    if (platform::KeyHit(kKeyF12)) OverlayOn = 1 - OverlayOn;
-    if (OverlayOn == 1) DrawOverlay();
-    if (show_pointer == 1 || settings_open == 1) {
-        platform::DrawImage(IconsFiltered, static_cast<float>(platform::MouseX() + 12),
-                            static_cast<float>(platform::MouseY() + 12), 63);
+    {
+        LiveReads framework_work;
+        if (Screens.settings_menu) Screens.settings_menu();
+        ResetDrawState();
+        ScaleTo(1.5f);
+        UseFontSlot(1);
+        if (platform::KeyHit(kKeyF12)) OverlayOn = 1 - OverlayOn;
+        if (OverlayOn == 1) DrawOverlay();
+        if (show_pointer == 1 || settings_open == 1) {
+            platform::DrawImage(IconsFiltered, static_cast<float>(platform::MouseX() + 12),
+                                static_cast<float>(platform::MouseY() + 12), 63);
+        }
     }
     TrackPointer();
-    PaceFrame();
-    if (Screens.music_tick) Screens.music_tick();
-    if (Screens.draw_messages) Screens.draw_messages();
-    if (IsDrawnFrame()) platform::Flip(0);
-    UpdateStatistics();
+    {
+        LiveReads framework_work;
+        PaceFrame();
+        if (Screens.music_tick) Screens.music_tick();
+        if (Screens.draw_messages) Screens.draw_messages();
+        ReplayBeforePresent();
+        if (IsDrawnFrame()) platform::Flip(0);
+        ReplayAfterPresent();
+        UpdateStatistics();
+    }
     FrameParity = 1 - FrameParity;
-    if (ExitKeysPressed()) ExitScreen();
+    {
+        LiveReads framework_work;
+        if (ExitKeysPressed()) ExitScreen();
+    }
     return result;
 }
 

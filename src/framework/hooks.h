@@ -3,11 +3,28 @@
 // framework runs on its own (tests run it without any game).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace framework {
 
+// A few numbers that sum up the state of a game in progress; a replay compares them at every
+// checkpoint, so a replay that no longer matches the game is caught where it starts to differ.
+struct GameDigest {
+    std::int64_t score = 0;
+    float health = 0;
+    float craft_x = 0, craft_y = 0;
+    std::int32_t enemies = 0;
+};
+
 struct GameHooks {
+    // The version of the game's rules. Replays recorded under other rules are not played; it is
+    // raised whenever a change makes the same input play out differently.
+    int logic_version = 0;
+    // Fills the digest of the game in progress (replay checkpoints).
+    void (*digest)(GameDigest& digest) = nullptr;
+    // Stops what a game cut short leaves running (its music), when a replay is stopped mid-game.
+    void (*abandon_game)() = nullptr;
     // Loads the game's images and sounds after the common assets (the game runs the engine test
     // first). Called on every display setup.
     void (*load_game_assets)() = nullptr;
@@ -44,6 +61,13 @@ struct ScreenHooks {
     // Called when a game returns to the title screen: resets the panel's scroll and pin and
     // marks the game as just finished.
     void (*results_after_game)() = nullptr;
+    // The player's name, and setting it: a replay starts name entry from the name its game
+    // started with, and gives the player's own back afterwards.
+    std::string (*player_name)() = nullptr;
+    void (*set_player_name)(const std::string& name) = nullptr;
+    // The timestamp of the game whose replay R on the title screen plays: the game selected in
+    // the results panel, else the newest game; 0 when there is none.
+    std::int64_t (*replay_choice)() = nullptr;
     // Runs the exit screen; must end the process. Without it the log is closed and the process
     // ends with status 0.
     void (*exit_screen)() = nullptr;

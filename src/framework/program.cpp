@@ -9,6 +9,7 @@
 #include "framework/game_info.h"
 #include "framework/hooks.h"
 #include "framework/log.h"
+#include "framework/replay.h"
 #include "framework/settings.h"
 #include "framework/settings_panel.h"
 #include "platform/clock.h"
@@ -118,6 +119,7 @@ void ResetProgram() {
     for (auto& line : CreditLines) line.clear();
     CreditCount = 1;
     ResetDataTree();
+    ResetReplays();
 }
 
 void RunProgram() {
@@ -151,6 +153,7 @@ void RunProgram() {
 }
 
 void ExitScreen() {
+    ReplaysBeforeExit();
     if (Screens.exit_screen) Screens.exit_screen();
     CloseLog();
     platform::EndProcess(0);

@@ -8,18 +8,25 @@
 #include "framework/frame_pump.h"
 #include "framework/game_info.h"
 #include "framework/hooks.h"
+#include "framework/log.h"
 #include "framework/program.h"
+#include "framework/replay.h"
 #include "framework/settings.h"
 #include "framework/settings_panel.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
+#include "platform/files.h"
 #include "platform/input.h"
 
 namespace framework {
 namespace {
 
-constexpr int kKeyEscape = 27;
+constexpr int kKeyEscape = 27, kKeyR = 82;
+// The keys the title screen acts on when they are hit: the three songs and the replay.
+constexpr int kTitleKeys[4] = {77, 78, 66, kKeyR};
+// Frames without any input after which the best replay plays by itself (60 seconds).
+constexpr int kAttractFrames = 3600;
 
 // The title screen's local state; all 0 when the screen is entered.
 struct TitleState {
@@ -27,6 +34,7 @@ struct TitleState {
     int held_last_frame = 0;
     int input_lock = 0;
     int escape_lock = 0;
+    int idle_frames = 0;
 };
 
 // The eight controls that start a game: the four face buttons and the four directions.
@@ -70,7 +78,8 @@ void SongKeys() {
         const char* name;
         int seed;
     };
-    const SongKey songs[3] = {{77, "Hoplark", 17}, {78, "Mario", 1}, {66, "Pipeline", 64}};
+    const SongKey songs[3] = {
+        {kTitleKeys[0], "Hoplark", 17}, {kTitleKeys[1], "Mario", 1}, {kTitleKeys[2], "Pipeline", 64}};
     for (const SongKey& song : songs) {
         if (platform::KeyHit(song.code) && Screens.play_song) Screens.play_song(song.name, song.seed, 125);
     }
@@ -92,7 +101,11 @@ void StartGame(TitleState& state, int w, int h) {
     InGame = 1;
     platform::MoveMouse(w, h);
     GameStartTime = platform::MilliSecs();
+    BeginGameRecording();
     if (Game.run_game) Game.run_game();
+    DropGameRecording();
+    // Letters typed into the name are no commands for the title screen: their presses go.
+    for (int key : kTitleKeys) platform::KeyHit(key);
     InGame = 0;
     state.escape_lock = 1;
     state.input_lock = 1;
@@ -139,6 +152,54 @@ void DrawTitles(int slide, int w, int h) {
     DrawTextAligned(w / 2, h / 2 - 140 + (800 - slide * 25), WeekLabel(), 1, 1);
 }
 
+// Whether a control of any player is bound to the key.
+bool KeyBoundToAControl(int code) {
+    for (int player = 1; player <= 4; ++player) {
+        for (int control = 0; control < controls::ControlsPerPlayer; ++control) {
+            if (controls::ControlBindings[controls::BindingIndex(control, player)] == code) return true;
+        }
+    }
+    return false;
+}
+
+// Plays a replay, then the title screen slides in again as after a game; a replay that could
+// not be played, or stopped matching the game, says why on screen and in the log.
+void PlayReplayFromTitle(TitleState& state, const std::string& path, ReplayMode mode) {
+    const ReplayOutcome outcome = PlayReplay(path, mode);
+    if (!outcome.message.empty()) {
+        LogLine("Replay " + path + " : " + outcome.message +
+                (outcome.detail.empty() ? "" : " : " + outcome.detail));
+        if (Screens.show_message) Screens.show_message(outcome.message, 1);
+    }
+    state.escape_lock = 1;
+    state.input_lock = 1;
+    state.slide = 0;
+    state.idle_frames = 0;
+}
+
+// R watches the replay of the game chosen in the results panel (the newest when none is).
+void ReplayKey(TitleState& state) {
+    if (platform::KeyHit(kKeyR) == 0 || KeyBoundToAControl(kKeyR) || panel_y >= -250) return;
+    const std::int64_t timestamp = Screens.replay_choice ? Screens.replay_choice() : 0;
+    const std::string path = ReplayPath(timestamp);
+    if (timestamp == 0 || platform::FileType(path) != 1) {
+        if (Screens.show_message) Screens.show_message("There is no replay of this game", 1);
+        return;
+    }
+    PlayReplayFromTitle(state, path, ReplayMode::Watch);
+}
+
+// After a minute without input the best replay of this game's rules plays by itself.
+void AttractMode(TitleState& state) {
+    const bool input = controls::DetectInput() > 0 || platform::MouseDown(1) || platform::MouseDown(2) ||
+                       PointerX != PrevPointerX || PointerY != PrevPointerY;
+    state.idle_frames = input ? 0 : state.idle_frames + 1;
+    if (state.idle_frames < kAttractFrames) return;
+    state.idle_frames = 0;
+    if (const std::optional<std::string> best = BestReplay())
+        PlayReplayFromTitle(state, *best, ReplayMode::Attract);
+}
+
 // One frame of the title screen; false when the player leaves it.
 bool TitleFrame(TitleState& state) {
     const int w = VirtualWidth, h = VirtualHeight;
@@ -159,6 +220,8 @@ bool TitleFrame(TitleState& state) {
     DifficultyKeys(state);
     DrawTitles(state.slide, w, h);
     FramePump(1);
+    ReplayKey(state);
+    AttractMode(state);
     if (!platform::KeyDown(kKeyEscape)) state.escape_lock = 0;
     return !(state.escape_lock == 0 && platform::KeyDown(kKeyEscape));
 }

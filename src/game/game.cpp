@@ -7,6 +7,7 @@
 #include "game/assets.h"
 #include "game/entities.h"
 #include "game/play_loop.h"
+#include "game/sound_effects.h"
 #include "menus/pause_menu.h"
 #include "menus/settings_menu.h"
 #include "music/playback.h"
@@ -15,8 +16,23 @@
 
 namespace game {
 
+namespace {
+
+void FillDigest(framework::GameDigest& digest) {
+    digest.score = GameScore;
+    digest.health = Health;
+    digest.craft_x = PlayerX;
+    digest.craft_y = PlayerY;
+    digest.enemies = static_cast<std::int32_t>(EnemyList.size());
+}
+
+}  // namespace
+
 void RegisterHooks() {
     framework::Game = framework::GameHooks{};
+    framework::Game.logic_version = GameLogicVersion;
+    framework::Game.digest = FillDigest;
+    framework::Game.abandon_game = StopMusic;
     framework::Game.load_game_assets = LoadGameAssets;
     framework::Game.create_game_state = CreateGameState;
     framework::Game.draw_score_popups = DrawScorePopups;

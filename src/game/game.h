@@ -3,6 +3,11 @@
 
 namespace game {
 
+// The version of this game's rules, stored in every replay. Raise it with any change that makes
+// the same input play out differently (enemies, weapons, scoring, steering, the safe zone ...),
+// then re-record the replays under tests/replays (see tests/replays/README).
+inline constexpr int GameLogicVersion = 1;
+
 // Fills the framework's game hooks (asset loading, world state, running a game, score popups).
 void RegisterHooks();
 // Connects the game and every screen the framework offers (exit screen, screenshots, messages

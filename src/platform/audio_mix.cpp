@@ -5,6 +5,7 @@
 
 #include "platform/audio_driver.h"
 #include "platform/clock.h"
+#include "platform/internal.h"
 
 namespace platform::detail {
 namespace {
@@ -74,7 +75,7 @@ int FramesBetween(std::uint64_t from, std::uint64_t to, std::uint64_t frequency,
 ClockDriver::ClockDriver() : voices_(kMaxVoices) {}
 
 void ClockDriver::Advance(Voice& voice) {
-    const int now = MilliSecs();
+    const int now = detail::ClockNow();
     // A clock swapped for a test clock can read earlier than before; time then simply stands.
     const int elapsed = std::max(0, now - voice.last_ms);
     voice.last_ms = now;
@@ -93,7 +94,7 @@ void ClockDriver::Start(int voice, const Sound& sound, const VoiceParams& params
     v.params = params;
     v.paused = paused;
     v.played_ms = 0;
-    v.last_ms = MilliSecs();
+    v.last_ms = detail::ClockNow();
 }
 
 void ClockDriver::Stop(int voice) {

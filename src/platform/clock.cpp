@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/internal.h"
+#include "platform/read_tap.h"
 #include "platform/service_backends.h"
 
 namespace platform {
@@ -55,17 +57,24 @@ namespace detail {
 void InstallClockBackend(ClockBackend* backend) {
     installed = backend;
 }
+
+int ClockNow() {
+    return Clock().MilliSecs();
+}
 }  // namespace detail
 
 int MilliSecs() {
-    return Clock().MilliSecs();
+    ReadTap* tap = InstalledReadTap();
+    return tap ? tap->Number(ReadKind::Clock, [] { return Clock().MilliSecs(); }) : Clock().MilliSecs();
 }
 
 void Delay(int ms) {
     if (ms > 0) Clock().Delay(ms);
 }
 
-std::string CurrentDate() {
+namespace {
+
+std::string DateNow() {
     const std::tm t = Clock().LocalTime();
     // Month names are written by hand: strftime's %b follows the locale.
     const int month = (t.tm_mon >= 0 && t.tm_mon < 12) ? t.tm_mon : 0;
@@ -74,11 +83,23 @@ std::string CurrentDate() {
     return text;
 }
 
-std::string CurrentTime() {
+std::string TimeNow() {
     const std::tm t = Clock().LocalTime();
     char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
     return text;
+}
+
+}  // namespace
+
+std::string CurrentDate() {
+    ReadTap* tap = InstalledReadTap();
+    return tap ? tap->Text(ReadKind::Date, DateNow) : DateNow();
+}
+
+std::string CurrentTime() {
+    ReadTap* tap = InstalledReadTap();
+    return tap ? tap->Text(ReadKind::Time, TimeNow) : TimeNow();
 }
 
 }  // namespace platform

@@ -45,7 +45,7 @@ Pacing pacing;
 
 void StartPacing(int hertz) {
     pacing = Pacing{};
-    pacing.next_frame = MilliSecs();
+    pacing.next_frame = detail::ClockNow();
     if (hertz > 0) {
         pacing.step = 1000 / hertz;
         pacing.remainder = 1000 - pacing.step * hertz;
@@ -61,7 +61,7 @@ void PaceFrame(int hertz) {
         pacing.accumulator -= hertz;
         pacing.next_frame += 1;
     }
-    const int now = MilliSecs();
+    const int now = detail::ClockNow();
     if (pacing.next_frame > now) {
         Delay(pacing.next_frame - now);
     } else {

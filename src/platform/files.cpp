@@ -2,11 +2,13 @@
 // line feed, a zero byte or the end and drops carriage returns; writing ends lines with CR LF.
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -218,6 +220,53 @@ bool RenameFile(const std::string& source_path, const std::string& target_path) 
         close(descriptor);
     }
     return true;
+}
+
+bool ReadBinaryFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t max_bytes) {
+    bytes.clear();
+    const Stream stream = Open(ReadPath(path), false);
+    if (!stream) return false;
+    std::uint8_t buffer[65536];
+    for (;;) {
+        const std::size_t count = std::fread(buffer, 1, sizeof buffer, stream->file);
+        if (bytes.size() + count > max_bytes) return false;
+        bytes.insert(bytes.end(), buffer, buffer + count);
+        if (count < sizeof buffer) break;
+    }
+    return std::ferror(stream->file) == 0;
+}
+
+bool WriteBinaryFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const Stream stream = WriteFile(path);
+    if (!stream) return false;
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stream->file) == bytes.size();
+    return CloseStream(stream) && written;
+}
+
+namespace {
+
+void AddFilesOf(const std::string& folder, std::vector<std::string>& names) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        struct stat info {};
+        if (stat((folder + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.push_back(name);
+    }
+    closedir(dir);
+}
+
+}  // namespace
+
+std::vector<std::string> ListFolder(const std::string& path) {
+    std::vector<std::string> names;
+    const std::string folder = path.empty() ? "." : path;
+    AddFilesOf(folder, names);
+    std::string in_mirror;
+    if (Redirected(folder, in_mirror) && !in_mirror.empty()) AddFilesOf(in_mirror, names);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
 }
 
 bool FolderWritable(const std::string& path) {

@@ -3,8 +3,11 @@
 // returns; WriteLine writes each character's low 8 bits followed by CR LF.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -36,6 +39,16 @@ bool DeleteFile(const std::string& path);
 // Replaces target with source in one step (both in the same folder), durably: the folder is
 // synced after the rename.
 bool RenameFile(const std::string& source, const std::string& target);
+
+// Binary files (replays): the whole file at once. ReadBinaryFile fails for a file larger than
+// max_bytes; WriteBinaryFile creates or empties the file and waits for its bytes to reach the
+// disk. Both return false on any failure.
+bool ReadBinaryFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t max_bytes);
+bool WriteBinaryFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// Names of the files in a folder (its subfolders left out), sorted; under a redirected tree the
+// mirror's files join the tree's. Empty when the folder cannot be read.
+std::vector<std::string> ListFolder(const std::string& path);
 
 // Whether files can be created in the folder: one is created and removed again, so read-only
 // mounts and permissions are both seen.

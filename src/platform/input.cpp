@@ -4,10 +4,12 @@
 // polls without presenting (the exit screen) still sees fresh input.
 #include "platform/input.h"
 
+#include <bit>
 #include <climits>
 
 #include "platform/clock.h"
 #include "platform/internal.h"
+#include "platform/read_tap.h"
 #include "platform/service_backends.h"
 
 namespace platform {
@@ -41,10 +43,20 @@ detail::InputBackend& Backend() {
 
 // Readers call this first: pumps events when the clock has moved on since the previous pump.
 void RefreshIfStale() {
-    const int now = MilliSecs();
+    const int now = detail::ClockNow();
     if (now == last_poll_ms) return;
     last_poll_ms = now;
     Backend().Pump(false);
+}
+
+// A read through the tap when one is installed (see read_tap.h).
+std::int32_t Tapped(ReadKind kind, const std::function<std::int32_t()>& read) {
+    ReadTap* tap = InstalledReadTap();
+    return tap ? tap->Number(kind, read) : read();
+}
+
+float TappedReal(ReadKind kind, const std::function<float()>& read) {
+    return std::bit_cast<float>(Tapped(kind, [&] { return std::bit_cast<std::int32_t>(read()); }));
 }
 
 bool ValidKey(int code) {
@@ -152,21 +164,25 @@ void ApplyCloseRequest() {
 }  // namespace detail
 
 void PollEvents() {
-    last_poll_ms = MilliSecs();
+    last_poll_ms = detail::ClockNow();
     Backend().Pump(true);
 }
 
 bool KeyDown(int code) {
-    RefreshIfStale();
-    return ValidKey(code) && state.key_down[code];
+    return Tapped(ReadKind::KeyDown, [code] {
+               RefreshIfStale();
+               return ValidKey(code) && state.key_down[code] ? 1 : 0;
+           }) != 0;
 }
 
 int KeyHit(int code) {
-    RefreshIfStale();
-    if (!ValidKey(code)) return 0;
-    const int hits = state.key_hits[code];
-    state.key_hits[code] = 0;
-    return hits;
+    return Tapped(ReadKind::KeyHit, [code] {
+        RefreshIfStale();
+        if (!ValidKey(code)) return 0;
+        const int hits = state.key_hits[code];
+        state.key_hits[code] = 0;
+        return hits;
+    });
 }
 
 void FlushKeys() {
@@ -180,77 +196,101 @@ void FlushKeys() {
 }
 
 int GetChar() {
-    RefreshIfStale();
-    if (state.ring_count == 0) return 0;
-    const int code = state.ring[state.ring_head];
-    state.ring_head = (state.ring_head + 1) % kRing;
-    --state.ring_count;
-    return code;
+    return Tapped(ReadKind::Char, [] {
+        RefreshIfStale();
+        if (state.ring_count == 0) return 0;
+        const int code = state.ring[state.ring_head];
+        state.ring_head = (state.ring_head + 1) % kRing;
+        --state.ring_count;
+        return code;
+    });
 }
 
 int MouseX() {
-    RefreshIfStale();
-    return static_cast<int>(static_cast<float>(state.pointer_x) * detail::MouseScaleX());
+    return Tapped(ReadKind::MouseX, [] {
+        RefreshIfStale();
+        return static_cast<int>(static_cast<float>(state.pointer_x) * detail::MouseScaleX());
+    });
 }
 
 int MouseY() {
-    RefreshIfStale();
-    return static_cast<int>(static_cast<float>(state.pointer_y) * detail::MouseScaleY());
+    return Tapped(ReadKind::MouseY, [] {
+        RefreshIfStale();
+        return static_cast<int>(static_cast<float>(state.pointer_y) * detail::MouseScaleY());
+    });
 }
 
 bool MouseDown(int button) {
-    RefreshIfStale();
-    return ValidButton(button) && state.button_down[button];
+    return Tapped(ReadKind::MouseDown, [button] {
+               RefreshIfStale();
+               return ValidButton(button) && state.button_down[button] ? 1 : 0;
+           }) != 0;
 }
 
 int MouseHit(int button) {
-    RefreshIfStale();
-    if (!ValidButton(button)) return 0;
-    const int hits = state.button_hits[button];
-    state.button_hits[button] = 0;
-    return hits;
+    return Tapped(ReadKind::MouseHit, [button] {
+        RefreshIfStale();
+        if (!ValidButton(button)) return 0;
+        const int hits = state.button_hits[button];
+        state.button_hits[button] = 0;
+        return hits;
+    });
 }
 
 int MouseWheel() {
-    RefreshIfStale();
-    const int steps = state.wheel;
-    state.wheel = 0;
-    return steps;
+    return Tapped(ReadKind::Wheel, [] {
+        RefreshIfStale();
+        const int steps = state.wheel;
+        state.wheel = 0;
+        return steps;
+    });
 }
 
 bool CloseRequested() {
-    RefreshIfStale();
-    const bool requested = state.close_requested;
-    state.close_requested = false;
-    return requested;
+    return Tapped(ReadKind::CloseRequested, [] {
+               RefreshIfStale();
+               const bool requested = state.close_requested;
+               state.close_requested = false;
+               return requested ? 1 : 0;
+           }) != 0;
 }
 
 int JoyCount() {
-    RefreshIfStale();
-    return Backend().JoyCount();
+    return Tapped(ReadKind::JoyCount, [] {
+        RefreshIfStale();
+        return Backend().JoyCount();
+    });
 }
 
 std::string JoyName(int port) {
-    return Backend().JoyName(port);
+    ReadTap* tap = InstalledReadTap();
+    return tap ? tap->Text(ReadKind::JoyName, [port] { return Backend().JoyName(port); })
+               : Backend().JoyName(port);
 }
 
 int JoyButtonCount(int port) {
-    return Backend().JoyButtonCount(port);
+    return Tapped(ReadKind::JoyButtonCount, [port] { return Backend().JoyButtonCount(port); });
 }
 
 float JoyAxis(int port, int axis) {
-    RefreshIfStale();
-    return Backend().JoyAxis(port, axis);
+    return TappedReal(ReadKind::JoyAxis, [port, axis] {
+        RefreshIfStale();
+        return Backend().JoyAxis(port, axis);
+    });
 }
 
 float JoyHat(int port) {
-    RefreshIfStale();
-    return Backend().JoyHat(port);
+    return TappedReal(ReadKind::JoyHat, [port] {
+        RefreshIfStale();
+        return Backend().JoyHat(port);
+    });
 }
 
 bool JoyDown(int button, int port) {
-    RefreshIfStale();
-    return Backend().JoyDown(button, port);
+    return Tapped(ReadKind::JoyDown, [button, port] {
+               RefreshIfStale();
+               return Backend().JoyDown(button, port) ? 1 : 0;
+           }) != 0;
 }
 
 }  // namespace platform

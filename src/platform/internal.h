@@ -26,6 +26,10 @@ void NoteObjectReleased();
 // mirror); empty when writing there is refused. Implemented by the file services.
 std::string WritePath(const std::string& path);
 
+// The clock for the platform's own timing (frame pacing, input refresh, voice timing): the same
+// counter as MilliSecs, but never passed through the read tap. Implemented by the clock.
+int ClockNow();
+
 // Whether the headless back-ends are installed (tests only).
 bool HeadlessBackends();
 // Marks the headless back-ends installed or not; EndProcess throws ProcessEnded while on.

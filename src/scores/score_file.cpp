@@ -10,6 +10,7 @@
 #include "framework/hooks.h"
 #include "framework/log.h"
 #include "framework/program.h"
+#include "framework/replay.h"
 #include "platform/clock.h"
 #include "platform/fields.h"
 #include "platform/files.h"
@@ -178,7 +179,37 @@ std::int64_t MakeTimestamp(const std::string& date_text) {
 }
 
 namespace {
+
 std::optional<Scores> HeldRecord;
+// The record a replayed game makes is handed to the replay, never stored; it is held apart, so a
+// window closed during a replay's name entry cannot store it either.
+std::optional<Scores> ReplayedRecord;
+
+framework::ReplayRecord ToReplayRecord(const Scores& record) {
+    framework::ReplayRecord r;
+    r.score = record.Score;
+    r.timestamp = record.Timestamp;
+    r.badges = record.Badges;
+    r.level = record.Level;
+    r.game_mode = record.GameMode;
+    r.game_flags = record.GameFlags;
+    r.quit = record.Quit;
+    r.name = record.Name;
+    std::copy(std::begin(record.Best), std::end(record.Best), r.best.begin());
+    return r;
+}
+
+// The record of the game just played, with its name and time, taken from where it was held.
+std::optional<Scores> TakeHeldRecord() {
+    std::optional<Scores>& held = framework::PlayingReplay() ? ReplayedRecord : HeldRecord;
+    std::optional<Scores> record = std::move(held);
+    held.reset();
+    if (!record) return record;
+    record->Timestamp = MakeTimestamp();
+    record->Name = PlayerName;
+    return record;
+}
+
 }  // namespace
 
 void HoldGameRecord(std::int64_t score, std::int32_t badges, std::span<const std::int32_t> best, bool quit) {
@@ -191,19 +222,22 @@ void HoldGameRecord(std::int64_t score, std::int32_t badges, std::span<const std
     record.GameMode = framework::CurrentGameMode;
     record.GameFlags = framework::CurrentGameFlags;
     record.Quit = quit ? 1 : 0;
-    HeldRecord = std::move(record);
+    (framework::PlayingReplay() ? ReplayedRecord : HeldRecord) = std::move(record);
 }
 
 bool StoreHeldRecord() {
-    if (!HeldRecord) return false;
-    Scores record = std::move(*HeldRecord);
-    HeldRecord.reset();
-    record.Timestamp = MakeTimestamp();
-    record.Name = PlayerName;
-    ScoreList.push_back(std::move(record));
+    const std::optional<Scores> record = TakeHeldRecord();
+    if (!record) return false;
+    if (framework::PlayingReplay()) {
+        framework::CompleteReplayedGame(ToReplayRecord(*record));
+        return true;
+    }
+    ScoreList.push_back(*record);
     SortScores();
     // Saved at once: a crash or a kill later in the session must not lose this game.
-    return SaveScores();
+    const bool saved = SaveScores();
+    framework::FinishGameRecording(ToReplayRecord(*record));
+    return saved;
 }
 
 bool AddGameRecord(std::int64_t score, std::int32_t badges, std::span<const std::int32_t> best, bool quit) {
@@ -213,6 +247,7 @@ bool AddGameRecord(std::int64_t score, std::int32_t badges, std::span<const std:
 
 void ResetScores() {
     HeldRecord.reset();
+    ReplayedRecord.reset();
     ScoreList.clear();
     PlayerName = "Player";
 }
@@ -226,6 +261,12 @@ void InstallScores() {
         DrawResultsPanel(slide, mode, level, flags);
     };
     framework::Screens.results_after_game = &ResultsAfterGame;
+    framework::Screens.player_name = [] { return PlayerName; };
+    framework::Screens.set_player_name = [](const std::string& name) { PlayerName = name; };
+    framework::Screens.replay_choice = []() -> std::int64_t {
+        if (const auto& selected = ResultsPanelView().selected) return selected->Timestamp;
+        return ScoreList.empty() ? 0 : ScoreList.front().Timestamp;
+    };
 }
 
 }  // namespace scores

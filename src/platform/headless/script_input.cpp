@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/internal.h"
 #include "platform/service_backends.h"
 
 namespace platform::headless {
@@ -86,7 +87,7 @@ class ScriptInput final : public detail::InputBackend {
     // Takes the due actions out before running them, so an action may schedule more.
     void RunDue() {
         if (pending_.empty()) return;
-        const int now = MilliSecs();
+        const int now = detail::ClockNow();
         std::vector<Scheduled> due;
         auto is_due = [&](const Scheduled& s) { return s.by_frame ? s.when <= frame_ : s.when <= now; };
         for (Scheduled& s : pending_)

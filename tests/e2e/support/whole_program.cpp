@@ -214,6 +214,13 @@ RunReport WholeProgramTest::RunProgram(CloseAt close_at, const std::string& name
     return run.report;
 }
 
+void WholeProgramTest::PrepareForPlayback() {
+    ResetEverything();
+    game::ConnectProgram();
+    if (framework::Game.create_game_state) framework::Game.create_game_state();
+    fs::current_path(FilesPath(framework::GameFolder()));
+}
+
 fs::path WholeProgramTest::FilesPath(const std::string& relative) const {
     return root_ / "Files" / relative;
 }

@@ -37,6 +37,10 @@ class WholeProgramTest : public ::testing::Test {
     // status 0 through the exit screen, and the game's record in the score file.
     void PlayAWholeGame(const std::string& name);
 
+    // The program's tables at their start-up state with the game connected, in the game folder
+    // of the copied tree: what playing a replay starts from.
+    void PrepareForPlayback();
+
     // Paths inside the copied tree, relative to its "Files/" folder ("042/spinner.png").
     std::filesystem::path FilesPath(const std::string& relative) const;
     std::string ReadBytes(const std::string& relative) const;

@@ -1,0 +1,119 @@
+// vantor-replay: plays a replay headless (no window, no sound, a clock that never waits), as fast
+// as the machine allows, and says whether the game still plays out as recorded. For players'
+// bug reports and for the tests.
+//
+//   vantor-replay FILE          prints score=<S> frames=<F> match=<yes|no>
+//   vantor-replay --info FILE   prints the replay's header without playing it
+//
+// Exit status: 0 match, 1 mismatch, 2 unreadable (damaged, truncated, not a replay), 3 another
+// format or game-logic version, 64 a wrong command line.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "controls/controls.h"
+#include "framework/display_setup.h"
+#include "framework/draw_helpers.h"
+#include "framework/frame_pump.h"
+#include "framework/hooks.h"
+#include "framework/program.h"
+#include "framework/replay.h"
+#include "framework/settings.h"
+#include "game/game.h"
+#include "platform/headless/headless.h"
+#include "scores/results_panel.h"
+
+namespace {
+
+constexpr int kMatch = 0, kMismatch = 1, kUnreadable = 2, kOtherVersion = 3, kUsage = 64;
+
+int Usage() {
+    std::fputs("usage: vantor-replay [--info] FILE\n", stderr);
+    return kUsage;
+}
+
+int PrintHeader(const std::string& path) {
+    framework::ReplayHeader h;
+    std::string why;
+    if (!framework::ReadReplayHeader(path, h, why)) {
+        std::fprintf(stderr, "vantor-replay: %s: %s\n", path.c_str(), why.c_str());
+        return h.format_version != framework::ReplayFormatVersion ? kOtherVersion : kUnreadable;
+    }
+    static const char* const kModes[3] = {"Normal", "Hard", "Harder"};
+    const int settings = static_cast<int>(h.play_settings.size());
+    std::printf("format=%d logic=%d (this game plays %d)\n", h.format_version, h.logic_version,
+                game::GameLogicVersion);
+    std::printf("game=%s difficulty=%s player=%s\n", h.game_folder.c_str(),
+                h.game_mode >= 0 && h.game_mode <= 2 ? kModes[h.game_mode] : "?", h.player_name.c_str());
+    std::printf("date=%s %s timestamp=%lld\n", scores::FormatDate(h.timestamp).c_str(),
+                scores::FormatClock(h.timestamp).c_str(), static_cast<long long>(h.timestamp));
+    std::printf("score=%lld frames=%u quit=%d ended_at_exit=%d\n", static_cast<long long>(h.score),
+                h.frame_count, h.quit, h.ended_at_exit);
+    // The last eight settings are slow-system mode, the virtual screen, parity and pointer.
+    if (settings >= 8) {
+        std::printf("slow_system=%d screen=%dx%d\n", h.play_settings[static_cast<std::size_t>(settings - 8)],
+                    h.play_settings[static_cast<std::size_t>(settings - 7)],
+                    h.play_settings[static_cast<std::size_t>(settings - 6)]);
+    }
+    return kMatch;
+}
+
+// The program's tables at their start-up state, the game connected, no display and no assets:
+// the game's rules need neither.
+void PrepareHeadlessGame() {
+    platform::headless::UseHeadlessBackends(0);
+    framework::ResetProgram();
+    framework::ResetFramePump();
+    framework::ResetDisplaySetup();
+    framework::ResetSettings();
+    framework::ResetDrawHelpers();
+    controls::ResetControls();
+    controls::InitControls();
+    game::ConnectProgram();
+    if (framework::Game.create_game_state) framework::Game.create_game_state();
+}
+
+// Plays the replay with the game's own diagnostics on standard output silenced, so the answer
+// is the only thing printed there.
+framework::ReplayOutcome PlayQuietly(const std::string& path) {
+    std::fflush(stdout);
+    const int kept = dup(STDOUT_FILENO);
+    const int sink = open("/dev/null", O_WRONLY);
+    if (sink >= 0) dup2(sink, STDOUT_FILENO);
+    const framework::ReplayOutcome outcome = framework::PlayReplay(path, framework::ReplayMode::Verify);
+    std::fflush(stdout);
+    if (kept >= 0) dup2(kept, STDOUT_FILENO);
+    if (sink >= 0) close(sink);
+    if (kept >= 0) close(kept);
+    return outcome;
+}
+
+int Play(const std::string& path) {
+    PrepareHeadlessGame();
+    const framework::ReplayOutcome outcome = PlayQuietly(path);
+    switch (outcome.kind) {
+        case framework::ReplayOutcome::Unreadable:
+        case framework::ReplayOutcome::OtherVersion:
+            std::fprintf(stderr, "vantor-replay: %s: %s\n", path.c_str(), outcome.message.c_str());
+            return outcome.kind == framework::ReplayOutcome::Unreadable ? kUnreadable : kOtherVersion;
+        default:
+            break;
+    }
+    const bool match = outcome.kind == framework::ReplayOutcome::Match;
+    if (!match)
+        std::printf("mismatch: %s\n",
+                    outcome.detail.empty() ? outcome.message.c_str() : outcome.detail.c_str());
+    std::printf("score=%lld frames=%u match=%s\n", static_cast<long long>(outcome.score), outcome.frames,
+                match ? "yes" : "no");
+    return match ? kMatch : kMismatch;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && argv[1][0] != '-') return Play(argv[1]);
+    if (argc == 3 && std::string(argv[1]) == "--info") return PrintHeader(argv[2]);
+    return Usage();
+}
