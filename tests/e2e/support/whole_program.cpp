@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "controls/controls.h"
@@ -48,6 +49,7 @@ constexpr int kGameFrameLimit = 20000;
 // The run in progress and the hooks the scripted wrappers hand on to.
 struct ScriptedRun {
     CloseAt close_at = CloseAt::Never;
+    std::function<void(int frame)> title_script;
     std::string name;
     RunReport report;
     bool loading_game_assets = false, in_game = false;
@@ -85,6 +87,10 @@ void OnTitleFrame(ScriptedRun& run) {
         return;
     }
     const int frame = ++run.report.title_frames;
+    if (run.title_script) {
+        run.title_script(frame);
+        return;
+    }
     if (frame == 10) TapKey(kKeyM);  // a sequenced song, read from its file
     if (frame == 30) {
         PressKey(kKeyRight);  // a start control, then the course out of the safe zone
@@ -193,6 +199,7 @@ RunReport WholeProgramTest::RunProgram(CloseAt close_at, const std::string& name
     ScriptedRun run;
     run.close_at = close_at;
     run.name = name;
+    run.title_script = title_script_;
     current = &run;
     game::ConnectProgram();
     run.game = framework::Game;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ class WholeProgramTest : public ::testing::Test {
     std::filesystem::path OwnCopy() const;
 
     std::filesystem::path root_, previous_dir_;
+    // When set, the title screen's frames follow this script (called with the title frame's
+    // number) instead of starting a game; the run still leaves five frames after a game or a
+    // replay has run.
+    std::function<void(int frame)> title_script_;
 };
 
 // Every generated asset file, relative to "Files/"; none when the data tree is not built.
