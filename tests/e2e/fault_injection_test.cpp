@@ -17,6 +17,7 @@
 #include "framework/draw_helpers.h"
 #include "framework/game_info.h"
 #include "framework/hooks.h"
+#include "framework/replay.h"
 #include "framework/settings.h"
 #include "game/game.h"
 #include "platform/draw.h"
@@ -114,8 +115,26 @@ TEST_P(WindowClosed, TheExitScreenRunsAndKeepsEveryFinishedGame) {
         EXPECT_EQ(stored.size(), 2u);
         EXPECT_TRUE(std::any_of(stored.begin(), stored.end(),
                                 [](const std::string& n) { return EndsWith(n, "SECOND"); }));
+        // Its replay ends where the window closed, and plays back to the same score. (Both runs
+        // start their clock alike, so both games end in the same second: one file holds the newer.)
+        const fs::path replay = *fs::directory_iterator(FilesPath(framework::GameFolder() + "replays"));
+        framework::ReplayHeader header;
+        std::string why;
+        ASSERT_TRUE(framework::ReadReplayHeader(replay.string(), header, why)) << why;
+        EXPECT_TRUE(EndsWith(header.player_name, "SECOND"));
+        EXPECT_EQ(header.ended_at_exit, 1);
+        PrepareForPlayback();
+        const framework::ReplayOutcome outcome =
+            framework::PlayReplay(replay.string(), framework::ReplayMode::Verify);
+        EXPECT_EQ(outcome.kind, framework::ReplayOutcome::Match) << outcome.message << " " << outcome.detail;
+        EXPECT_EQ(outcome.score, header.score);
     } else {
         EXPECT_EQ(stored.size(), 1u);
+        // A game cut short has no record, and so no replay.
+        std::error_code none;
+        EXPECT_EQ(std::distance(fs::directory_iterator(FilesPath(framework::GameFolder() + "replays"), none),
+                                fs::directory_iterator()),
+                  1);
     }
     if (GetParam() == CloseAt::PauseMenu) {
         EXPECT_GT(report.pause_frames, 0);
