@@ -114,10 +114,16 @@ void Fire() {
     if (!left && !right) FireCooldown = 0;
 }
 
+// The controls are read one statement at a time: the order of reads is part of a replay, and
+// the order in which a compiler evaluates a call's arguments is its own.
 void Steer() {
-    VelocityX = SteerVelocity(VelocityX, Held(controls::Left), Held(controls::Right));
+    const bool left = Held(controls::Left);
+    const bool right = Held(controls::Right);
+    VelocityX = SteerVelocity(VelocityX, left, right);
     PlayerX += VelocityX;  // no horizontal limit
-    VelocityY = SteerVelocity(VelocityY, Held(controls::Up), Held(controls::Down));
+    const bool up = Held(controls::Up);
+    const bool down = Held(controls::Down);
+    VelocityY = SteerVelocity(VelocityY, up, down);
     PlayerY += VelocityY;
     // The craft bounces off the top and bottom limits.
     if (PlayerY < 80) {

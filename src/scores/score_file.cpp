@@ -175,7 +175,10 @@ std::int64_t MakeTimestampAt(const std::string& date_text, const std::string& cl
 }
 
 std::int64_t MakeTimestamp(const std::string& date_text) {
-    return MakeTimestampAt(date_text.empty() ? platform::CurrentDate() : date_text, platform::CurrentTime());
+    // Read in turn, date first: the order of reads is part of a replay.
+    const std::string date = date_text.empty() ? platform::CurrentDate() : date_text;
+    const std::string time = platform::CurrentTime();
+    return MakeTimestampAt(date, time);
 }
 
 namespace {
