@@ -215,9 +215,10 @@ endif()
 foreach(output ${_vantor_data_files})
     file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${output})
     get_filename_component(rel_dir ${rel} DIRECTORY)
-    install(FILES ${output} DESTINATION ${rel_dir})
+    install(FILES ${output} DESTINATION ${VANTOR_INSTALL_GAME_DIR}/${rel_dir})
 endforeach()
-install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/Files/${VANTOR_GAME_FOLDER}\")")
+install(CODE "file(MAKE_DIRECTORY
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VANTOR_INSTALL_GAME_DIR}/Files/${VANTOR_GAME_FOLDER}\")")
 
 # The synthesiser's tests (tests/tools) link the library and check the generated tree. The test
 # targets are made after this file is read, so the link is added once the whole file is done.

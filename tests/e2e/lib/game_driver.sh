@@ -2,22 +2,27 @@
 # Shared steps for the end-to-end sessions that play a game in the real program under Xvfb:
 # start it, wait for the title screen, play until name entry, type a name and confirm.
 # Sourced by a session script that defines fail() and sets $work (the copied program folder).
+# A session may set $program (the command that starts the game) and $player_files (the folder the
+# game writes its log, setup, scores and screenshots to) before sourcing; they default to the
+# copy's executable and its Files/ folder.
 
 readonly WINDOW_NAME='^#42 : Vantor 42$'
+program=${program:-$work/vantor}
+player_files=${player_files:-$work/Files}
 
 # Starts the program from another folder (it finds its own folder tree), waits for its window and
 # the end of loading; sets $pid and $wid. Standard output goes to $1.
 start_program() {
     local stdout=$1
-    (cd / && exec "$work/vantor") > "$stdout" 2>&1 &
+    (cd / && exec "$program") > "$stdout" 2>&1 &
     pid=$!
     wid=$(timeout 20 xdotool search --sync --name "$WINDOW_NAME" | head -1) || fail "no window"
     [ -n "$wid" ] || fail "no window"
     for _ in $(seq 600); do   # up to a minute: the engine test is slow on a loaded machine
-        grep -q "Finished Loading" "$work/Files/Debug.txt" 2>/dev/null && break
+        grep -q "Finished Loading" "$player_files/Debug.txt" 2>/dev/null && break
         sleep 0.1
     done
-    grep -q "Finished Loading" "$work/Files/Debug.txt" || fail "loading did not finish"
+    grep -q "Finished Loading" "$player_files/Debug.txt" || fail "loading did not finish"
     sleep 3.5 # the splash stays 2.5 s, then the title slides in over 32 frames
 }
 
