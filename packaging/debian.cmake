@@ -20,7 +20,7 @@ set(VANTOR_PACKAGE_MAINTAINER
 set(VANTOR_HOMEPAGE "https://vantor-game.github.io/"
     CACHE STRING "The project's home page, ending in /: the package's Homepage field")
 set(VANTOR_SCREENSHOT_URL "${VANTOR_HOMEPAGE}screenshots/play.png"
-    CACHE STRING "Where the AppStream entry's screenshot is published (CI leaves it beside the package)")
+    CACHE STRING "Where the AppStream screenshot is published (CI makes it: build-package/e2e/)")
 # The AppStream id is the home page's host name reversed (a hyphen becomes an underscore); it must
 # never change once published, since software centres key reviews and the installed state on it.
 set(VANTOR_APPSTREAM_ID io.github.vantor_game.vantor)
@@ -85,10 +85,11 @@ if(NOT VANTOR_RELEASE_DATE)
     message(FATAL_ERROR "packaging/changelog: no ' -- name <address>  date' line in the latest entry")
 endif()
 
-# ---- generated files: AppStream entry, compressed changelog and man page -------------------------
+# ---- generated files: AppStream entry, man page, both compressed documents -----------------------
 set(_vantor_package_dir ${CMAKE_BINARY_DIR}/package)
 set(_vantor_metainfo ${_vantor_package_dir}/${VANTOR_APPSTREAM_ID}.metainfo.xml)
 configure_file(${VANTOR_PACKAGING_DIR}/vantor.metainfo.xml.in ${_vantor_metainfo} @ONLY)
+configure_file(${VANTOR_PACKAGING_DIR}/vantor.6.in ${_vantor_package_dir}/vantor.6 @ONLY)
 
 # gzip -9n: the best compression, and no name or time stamp, so the same input gives the same file.
 find_program(VANTOR_GZIP gzip REQUIRED)
@@ -102,7 +103,7 @@ function(vantor_gzip source output)
         VERBATIM)
 endfunction()
 vantor_gzip(${VANTOR_PACKAGING_DIR}/changelog ${_vantor_package_dir}/changelog.gz)
-vantor_gzip(${VANTOR_PACKAGING_DIR}/vantor.6 ${_vantor_package_dir}/vantor.6.gz)
+vantor_gzip(${_vantor_package_dir}/vantor.6 ${_vantor_package_dir}/vantor.6.gz)
 add_custom_target(package_documents ALL
     DEPENDS ${_vantor_package_dir}/changelog.gz ${_vantor_package_dir}/vantor.6.gz)
 
