@@ -10,6 +10,7 @@ out=$2
 fail() { echo "FAIL: $*" >&2; [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null; exit 1; }
 program=vantor
 player_files=$HOME/.local/share/vantor/Files
+probe_picture=$out/probe.png
 # shellcheck source=game_driver.sh
 source "$(dirname "$0")/game_driver.sh"
 [ ! -w "$work/Files" ] || fail "the installed Files/ is writable: the test needs a read-only install"
