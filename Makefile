@@ -1,18 +1,22 @@
-# Thin wrapper around CMake. `make run` builds and starts the game, `make test` builds and runs
-# every test. Both first install the Debian packages the build needs when any is missing.
+# Thin wrapper around CMake. `make run` builds the game and its data tree and starts it, `make
+# test` builds everything and runs every test, `make package` makes the Debian package. Each
+# first installs the Debian packages the build needs when any is missing.
 
 BUILD_DIR ?= build
+PACKAGE_DIR ?= build-package
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-# Everything the build, the data tree and the tests need on a fresh Debian 12 machine.
+# Everything the build, the data tree, the tests and the package need on a fresh Debian 12
+# machine (dpkg-dev and file: dpkg-buildflags and dpkg-shlibdeps for `make package`).
 PACKAGES := build-essential cmake pkg-config googletest libgtest-dev libgmock-dev \
 	libsdl2-dev libsdl2-image-dev libepoxy-dev libfreetype-dev libvorbis-dev libogg-dev \
 	libopenal-dev libpng-dev zlib1g-dev libjpeg-dev \
 	librsvg2-bin fonts-jetbrains-mono fonts-roboto-unhinted fonts-rampart \
-	xvfb xauth xdotool imagemagick x11-utils libx11-dev sox
+	xvfb xauth xdotool imagemagick x11-utils libx11-dev sox \
+	dpkg-dev file
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test package clean
 
 all: build
 
@@ -32,11 +36,20 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# The game and the data tree it reads, not the test suites.
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target vantor data_tree
 	cd $(BUILD_DIR) && ./vantor
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# A build folder of its own, laid out for the package and built with Debian's flags (see
+# packaging/debian.cmake); leaves $(PACKAGE_DIR)/vantor_<version>_<arch>.deb.
+package: deps
+	cmake -S . -B $(PACKAGE_DIR) -DVANTOR_PACKAGE=ON -DVANTOR_WERROR=ON
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	cd $(PACKAGE_DIR) && cpack -G DEB
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(PACKAGE_DIR)

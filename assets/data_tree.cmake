@@ -35,11 +35,11 @@ set(VANTOR_GAME_DIR ${VANTOR_FILES_DIR}/${VANTOR_GAME_FOLDER})
 # The synthesiser is a library so that its tests can link it too.
 add_library(vantor_sfx STATIC ${CMAKE_SOURCE_DIR}/tools/sfx/synth.cpp)
 target_include_directories(vantor_sfx PUBLIC ${CMAKE_SOURCE_DIR}/tools)
-target_compile_options(vantor_sfx PRIVATE -Wall -Wextra -Werror)
+vantor_warnings(vantor_sfx)
 
 add_executable(sfxgen ${CMAKE_SOURCE_DIR}/tools/sfxgen.cpp)
 target_link_libraries(sfxgen PRIVATE vantor_sfx)
-target_compile_options(sfxgen PRIVATE -Wall -Wextra -Werror)
+vantor_warnings(sfxgen)
 set_target_properties(sfxgen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
 find_program(VANTOR_RSVG_CONVERT rsvg-convert)
@@ -183,7 +183,7 @@ endforeach()
 if(VORBISENC_FOUND AND TARGET vantor_framework AND EXISTS ${VANTOR_MUSIC_SOURCES}/ShinyTech2.ini)
     add_executable(songrender ${CMAKE_SOURCE_DIR}/tools/songrender.cpp)
     target_link_libraries(songrender PRIVATE vantor_framework PkgConfig::VORBISENC)
-    target_compile_options(songrender PRIVATE -Wall -Wextra -Werror)
+    vantor_warnings(songrender)
     set_target_properties(songrender PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
     # 30 phrases of 64 steps at 62 ms: just under two minutes; the play loop restarts it.
     set(_vantor_game_music ${VANTOR_GAME_DIR}/ShinyTech2.ogg)
@@ -215,9 +215,10 @@ endif()
 foreach(output ${_vantor_data_files})
     file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${output})
     get_filename_component(rel_dir ${rel} DIRECTORY)
-    install(FILES ${output} DESTINATION ${rel_dir})
+    install(FILES ${output} DESTINATION ${VANTOR_INSTALL_GAME_DIR}/${rel_dir})
 endforeach()
-install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/Files/${VANTOR_GAME_FOLDER}\")")
+install(CODE "file(MAKE_DIRECTORY
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VANTOR_INSTALL_GAME_DIR}/Files/${VANTOR_GAME_FOLDER}\")")
 
 # The synthesiser's tests (tests/tools) link the library and check the generated tree. The test
 # targets are made after this file is read, so the link is added once the whole file is done.

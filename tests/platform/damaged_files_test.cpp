@@ -125,7 +125,7 @@ TEST_F(DamagedFiles, GlyphsFarBeyondTheFontHeightDrawNothing) {
     face.erase(face.begin());
     const platform::Font good = platform::LoadImageFont(Write("good.ttf", face), 16, 4);
     ASSERT_TRUE(good);
-    const platform::detail::GlyphBox& a = platform::detail::FontGlyphs(*good)['A'];
+    const platform::detail::GlyphBox& a = platform::detail::FontGlyphs(*good)[int{'A'}];
     EXPECT_GT(a.x1 - a.x0, 2);
     EXPECT_LT(a.x1 - a.x0, 32);
 
@@ -137,9 +137,9 @@ TEST_F(DamagedFiles, GlyphsFarBeyondTheFontHeightDrawNothing) {
     const platform::Font damaged = platform::LoadImageFont(Write("huge.ttf", face), 16, 4);
     ASSERT_TRUE(damaged);  // the advances still measure text
     const platform::detail::GlyphBox* glyphs = platform::detail::FontGlyphs(*damaged);
-    EXPECT_EQ(glyphs['A'].x1 - glyphs['A'].x0, 0);
-    EXPECT_EQ(glyphs['b'].y1 - glyphs['b'].y0, 0);
-    EXPECT_GT(glyphs['A'].advance, 0);
+    EXPECT_EQ(glyphs[int{'A'}].x1 - glyphs[int{'A'}].x0, 0);
+    EXPECT_EQ(glyphs[int{'b'}].y1 - glyphs[int{'b'}].y0, 0);
+    EXPECT_GT(glyphs[int{'A'}].advance, 0);
 }
 
 TEST_F(DamagedFiles, ChainedVorbisDamagedNearItsEndKeepsItsFirstStream) {

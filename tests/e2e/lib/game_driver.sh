@@ -2,29 +2,36 @@
 # Shared steps for the end-to-end sessions that play a game in the real program under Xvfb:
 # start it, wait for the title screen, play until name entry, type a name and confirm.
 # Sourced by a session script that defines fail() and sets $work (the copied program folder).
+# A session may set $program (the command that starts the game), $player_files (the folder the
+# game writes its log, setup, scores and screenshots to) and $probe_picture (where window grabs
+# are kept while they are measured) before sourcing; they default to the copy's executable, its
+# Files/ folder and a file in the copy's folder.
 
 readonly WINDOW_NAME='^#42 : Vantor 42$'
+program=${program:-$work/vantor}
+player_files=${player_files:-$work/Files}
+probe_picture=${probe_picture:-$work/probe.png}
 
 # Starts the program from another folder (it finds its own folder tree), waits for its window and
 # the end of loading; sets $pid and $wid. Standard output goes to $1.
 start_program() {
     local stdout=$1
-    (cd / && exec "$work/vantor") > "$stdout" 2>&1 &
+    (cd / && exec "$program") > "$stdout" 2>&1 &
     pid=$!
     wid=$(timeout 20 xdotool search --sync --name "$WINDOW_NAME" | head -1) || fail "no window"
     [ -n "$wid" ] || fail "no window"
     for _ in $(seq 600); do   # up to a minute: the engine test is slow on a loaded machine
-        grep -q "Finished Loading" "$work/Files/Debug.txt" 2>/dev/null && break
+        grep -q "Finished Loading" "$player_files/Debug.txt" 2>/dev/null && break
         sleep 0.1
     done
-    grep -q "Finished Loading" "$work/Files/Debug.txt" || fail "loading did not finish"
+    grep -q "Finished Loading" "$player_files/Debug.txt" || fail "loading did not finish"
     sleep 3.5 # the splash stays 2.5 s, then the title slides in over 32 frames
 }
 
 # Pure green pixels (the "Enter Your Name" heading) in the window's upper middle.
 green_heading_pixels() {
-    import -window "$wid" "$work/probe.png" 2>/dev/null || { echo 0; return; }
-    /usr/bin/convert "$work/probe.png" -crop 500x120+150+170 -fill black +opaque 'rgb(0,255,0)' \
+    import -window "$wid" "$probe_picture" 2>/dev/null || { echo 0; return; }
+    /usr/bin/convert "$probe_picture" -crop 500x120+150+170 -fill black +opaque 'rgb(0,255,0)' \
         -fill white -opaque 'rgb(0,255,0)' -format '%[fx:int(mean*w*h)]' info:
 }
 

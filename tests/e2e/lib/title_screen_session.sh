@@ -38,10 +38,7 @@ case "$(pixel 780 300)" in srgb\(0,0,*) ;; *) fail "no blue background at 780,30
 whites=$(/usr/bin/convert "$out/title.png" -crop 400x110+200+120 -threshold 90% -format '%[fx:mean*w*h]' info:)
 [ "${whites%.*}" -gt 200 ] || fail "no title text near the top ($whites white pixels)"
 
-# Escape opens the exit screen in a new window, so the release may find the old one gone.
-xdotool key --window "$wid" --delay 100 Escape 2>/dev/null || true
-status=0
-timeout 10 tail --pid="$pid" -f /dev/null || fail "still running after Escape"
-wait "$pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit status $status"
+# Escape opens the exit screen, which ends at once while Escape is still held and otherwise at the
+# next key; on a loaded machine the page can open after the release, so it gets a key of its own.
+quit_from_title_screen
 echo "title screen e2e: passed"
