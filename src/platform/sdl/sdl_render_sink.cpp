@@ -12,6 +12,14 @@
 //
 // Untextured quads are drawn with a 1 x 1 white texture: SDL 2.26's software renderer alpha-blends
 // untextured rectangles whatever blend mode is set, while its textured path honours them all.
+// On that renderer, untextured quads that simply replace the pixels they cover (solid and mask
+// blending, alpha blending at full alpha) are filled without any texture or blending instead,
+// which its rasteriser does several times faster; their alpha is made 255, so the forced alpha
+// blending of rectangles changes nothing.
+//
+// SDL's software rasteriser visits every pixel of each triangle's bounding box, which for a long
+// strip turned at an angle (the striped background) is most of the window for a few pixels of
+// strip. Such quads are cut across their length into pieces with tight boxes.
 //
 // The software renderer also turns two triangles forming an axis-aligned rectangle into a
 // rectangle copy, and that copy loses a mirroring of the positions and vanishes entirely when it
