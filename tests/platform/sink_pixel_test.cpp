@@ -264,6 +264,16 @@ TEST_P(SinkTest, BlendModesHoldForQuadsQueuedTogether) {
     EXPECT_TRUE(Near(Pixel(350, 50), {39, 59, 39}));
     EXPECT_TRUE(Near(Pixel(450, 50), src));
     EXPECT_TRUE(Near(Pixel(550, 50), dst));
+    // Opaque and see-through plain quads of one mode, one over the other: an opaque quad may be
+    // drawn without blending, the next one must still blend over it.
+    sink->SetBlend(BlendAlpha);
+    Quad(0, 0, 200, 100, 100, src, 255);
+    Quad(0, 0, 200, 100, 100, {250, 250, 250}, 128);
+    sink->SetBlend(BlendMask);
+    Quad(0, 100, 200, 100, 100, src, 200);
+    Quad(0, 100, 200, 100, 100, {250, 250, 250}, 100);
+    EXPECT_TRUE(Near(Pixel(50, 250), {150, 200, 250}, 4));
+    EXPECT_TRUE(Near(Pixel(150, 250), src));
 }
 
 TEST_P(SinkTest, MaskBlendingTestsTexelAlpha) {

@@ -152,6 +152,9 @@ class GlSink final : public VideoSink {
         if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
     }
     void Flush();
+    // The blend the quads are drawn with: the current mode, or no blending where that gives the
+    // same pixels.
+    int BatchBlend(GLuint texture, const Vertex* vertices, int quad_count) const;
     void ApplyState();
     void ApplyBlend();
     void ApplyScissor();
@@ -171,6 +174,7 @@ class GlSink final : public VideoSink {
     int view_x_ = 0, view_y_ = 0, view_w_, view_h_;
     int blend_ = BlendMask;
     GLuint batch_texture_ = 0;
+    int batch_blend_ = BlendMask;  // the blend the pending batch is drawn with
     // The pending batch: a fixed array of one full batch, filled up to batch_vertices_.
     std::vector<Vertex> batch_;
     int batch_vertices_ = 0;
@@ -375,9 +379,21 @@ void GlSink::SetViewport(int x, int y, int width, int height) {
 }
 
 void GlSink::SetBlend(int mode) {
-    if (mode == blend_ || mode < BlendMask || mode > BlendShade) return;
-    Flush();
+    // The pending batch keeps the blend it was recorded with; the next quads decide whether it ends.
+    if (mode < BlendMask || mode > BlendShade) return;
     blend_ = mode;
+}
+
+int GlSink::BatchBlend(GLuint texture, const Vertex* vertices, int quad_count) const {
+    // Opaque plain-colour quads replace what they cover whether blended or not: drawing them
+    // without blending (and without the alpha test) gives the same pixels for less work.
+    const bool alpha = blend_ == BlendAlpha, mask = blend_ == BlendMask;
+    if (texture != white_ || !(alpha || mask)) return blend_;
+    const std::uint8_t least = alpha ? 255 : 128;
+    for (int i = 0; i < quad_count * 4; ++i) {
+        if (vertices[i].a < least) return blend_;
+    }
+    return BlendSolid;
 }
 
 void GlSink::DrawQuads(TextureId texture, const Vertex* vertices, int quad_count) {
@@ -389,9 +405,11 @@ void GlSink::DrawQuads(TextureId texture, const Vertex* vertices, int quad_count
         if ((texture != batch_texture_ || texture == white_) && !textures_.count(texture)) return;
         name = texture;
     }
-    if (name != batch_texture_) {
+    const int blend = BatchBlend(name, vertices, quad_count);
+    if (name != batch_texture_ || blend != batch_blend_) {
         Flush();
         batch_texture_ = name;
+        batch_blend_ = blend;
     }
     while (quad_count > 0) {
         const int room = kMaxBatchQuads - batch_vertices_ / 4;
@@ -496,7 +514,7 @@ void GlSink::Upload(const Vertex* vertices, int count) {
 }
 
 void GlSink::ApplyState() {
-    if (blend_ != applied_blend_) ApplyBlend();
+    if (batch_blend_ != applied_blend_) ApplyBlend();
     if (batch_texture_ != applied_texture_) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, batch_texture_);
@@ -511,7 +529,7 @@ void GlSink::ApplyState() {
         applied_program_ = -1;
         projection_dirty_ = false;
     }
-    const int program = blend_ == BlendMask ? 1 : 0;
+    const int program = batch_blend_ == BlendMask ? 1 : 0;
     if (program != applied_program_) {
         glUseProgram(programs_[program]);
         applied_program_ = program;
@@ -520,7 +538,7 @@ void GlSink::ApplyState() {
 }
 
 void GlSink::ApplyBlend() {
-    switch (blend_) {
+    switch (batch_blend_) {
         case BlendMask:
         case BlendSolid:
             glDisable(GL_BLEND);
@@ -538,7 +556,7 @@ void GlSink::ApplyBlend() {
             glBlendFunc(GL_DST_COLOR, GL_ZERO);
             break;
     }
-    applied_blend_ = blend_;
+    applied_blend_ = batch_blend_;
 }
 
 void GlSink::ApplyScissor() {

@@ -12,10 +12,11 @@
 //
 // Untextured quads are drawn with a 1 x 1 white texture: SDL 2.26's software renderer alpha-blends
 // untextured rectangles whatever blend mode is set, while its textured path honours them all.
-// On that renderer, untextured quads that simply replace the pixels they cover (solid and mask
-// blending, alpha blending at full alpha) are filled without any texture or blending instead,
-// which its rasteriser does several times faster; their alpha is made 255, so the forced alpha
-// blending of rectangles changes nothing.
+// Untextured quads that simply replace the pixels they cover (solid and mask blending, alpha
+// blending at full alpha) are drawn without blending, which costs a renderer less for the same
+// pixels; the software renderer fills them without any texture, which its rasteriser does several
+// times faster. Their alpha is made 255, so its forced alpha blending of rectangles changes
+// nothing.
 //
 // SDL's software rasteriser visits every pixel of each triangle's bounding box, which for a long
 // strip turned at an angle (the striped background) is most of the window for a few pixels of
@@ -406,7 +407,6 @@ void RenderSink::DrawQuads(TextureId texture, const Vertex* vertices, int quad_c
 }
 
 TextureId RenderSink::UntexturedKind(const Vertex* quad) const {
-    if (!software_) return white_;
     const Vertex& v = quad[0];
     for (int i = 1; i < 4; ++i) {
         if (quad[i].r != v.r || quad[i].g != v.g || quad[i].b != v.b || quad[i].a != v.a) return white_;
@@ -504,10 +504,17 @@ void RenderSink::Flush() {
     if (batch_.empty()) return;
     ApplyClip();
     const int count = static_cast<int>(batch_.size());
-    if (batch_texture_ == kFill) {
+    if (batch_texture_ == kFill && software_) {
         // Untextured triangles take the draw blend mode: plain writes, no blending.
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_RenderGeometry(renderer_, nullptr, batch_.data(), count, indices_.data(), count / 4 * 6);
+        batch_.clear();
+        return;
+    }
+    if (batch_texture_ == kFill) {
+        SDL_Texture* white = textures_.at(white_).plain;
+        SDL_SetTextureBlendMode(white, SDL_BLENDMODE_NONE);
+        SDL_RenderGeometry(renderer_, white, batch_.data(), count, indices_.data(), count / 4 * 6);
         batch_.clear();
         return;
     }
