@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/draw.h"
+#include "platform/system.h"
 #include "platform/support/pixels.h"
 
 namespace platform {
@@ -206,6 +207,20 @@ TEST_P(RenderTest, ImagesAndTextSurviveReopeningOnEveryRenderer) {
         EXPECT_GT(BrightPixels(10, 10, TextWidth("again"), TextHeight()), 20) << "renderer " << next;
         Flip(0);
     }
+}
+
+TEST_P(RenderTest, EndingTheProcessWithTheDisplayOpenExitsCleanly) {
+    // Images and fonts kept in process-wide tables are released after EndProcess has shut SDL
+    // down, here with their drawing still queued: they must not reach the renderer then.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static Image kept;
+    EXPECT_EXIT(
+        {
+            kept = CreateImage(8, 8);
+            DrawImage(kept, 10, 10);
+            EndProcess(5);
+        },
+        testing::ExitedWithCode(5), "");
 }
 
 }  // namespace
