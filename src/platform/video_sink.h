@@ -47,6 +47,10 @@ class VideoSink {
     // quad_count quads of four corners each, in order top-left, top-right, bottom-right,
     // bottom-left of the untransformed quad (two triangles 0-1-2 and 0-2-3).
     virtual void DrawQuads(TextureId texture, const Vertex* vertices, int quad_count) = 0;
+    // Whether the drawing core may send an image frame as the quad of its outline (ImageOutline)
+    // instead of its whole rectangle, where that changes no pixel: worth it where every pixel
+    // costs the same, not where a rectangle has a faster path than any other quad.
+    virtual bool TakesOutlines() const { return false; }
     // Clears the viewport.
     virtual void Clear(std::uint8_t r, std::uint8_t g, std::uint8_t b) = 0;
     // Executes everything drawn so far, or starts the renderer on it, so that it renders while

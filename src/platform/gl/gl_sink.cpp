@@ -27,13 +27,16 @@ constexpr int kRingSegments = 4;
 constexpr int kRingVertices = kSegmentVertices * kRingSegments;
 constexpr GLuint kNoTexture = 0xffffffffu;
 
+// Positions are 2D (w is 1), so texture coordinates need no perspective correction; every corner
+// of a quad carries the same colour (the drawing state's), so the colour is not interpolated.
+// Both save llvmpipe work on every pixel.
 const char* const kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 uniform vec2 u_scale;  // 2 / virtual width, -2 / virtual height
-out vec2 v_uv;
-out vec4 v_color;
+noperspective out vec2 v_uv;
+flat out vec4 v_color;
 void main() {
     gl_Position = vec4(a_position * u_scale + vec2(-1.0, 1.0), 0.0, 1.0);
     v_uv = a_uv;
@@ -41,12 +44,12 @@ void main() {
 }
 )";
 
-// Two fragment shaders: the plain one is exactly "texel times colour", which llvmpipe can run
-// on its fast linear path; only mask blending needs the alpha test, and a discard anywhere in
-// the shader would cost every other blend mode that fast path.
+// Two fragment shaders: the plain one is exactly "texel times colour", which llvmpipe runs on its
+// fast linear path (with an 8-bit colour buffer and no scissor test); only mask blending needs the
+// alpha test, and a discard anywhere in the shader would cost every other blend mode that path.
 const char* const kPlainFragmentShader = R"(#version 330 core
-in vec2 v_uv;
-in vec4 v_color;
+noperspective in vec2 v_uv;
+flat in vec4 v_color;
 uniform sampler2D u_texture;
 out vec4 o_color;
 void main() {
@@ -55,8 +58,8 @@ void main() {
 )";
 
 const char* const kMaskFragmentShader = R"(#version 330 core
-in vec2 v_uv;
-in vec4 v_color;
+noperspective in vec2 v_uv;
+flat in vec4 v_color;
 uniform sampler2D u_texture;
 out vec4 o_color;
 void main() {
@@ -133,6 +136,7 @@ class GlSink final : public VideoSink {
     void SetViewport(int x, int y, int width, int height) override;
     void SetBlend(int mode) override;
     void DrawQuads(TextureId texture, const Vertex* vertices, int quad_count) override;
+    bool TakesOutlines() const override { return true; }
     void Clear(std::uint8_t r, std::uint8_t g, std::uint8_t b) override;
     void Submit() override;
     void Present(bool vsync) override;
@@ -247,7 +251,6 @@ bool GlSink::Init() {
 
     batch_.resize(kMaxBatchQuads * 4);
     ReadDrawableSize();
-    glEnable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);  // rotated or mirrored quads may wind either way
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -568,7 +571,14 @@ void GlSink::ApplyScissor() {
     const auto clamp_y = [&](double v) { return std::clamp(static_cast<int>(std::lround(v)), 0, window_h_); };
     const int left = clamp_x(view_x_ * sx), right = clamp_x((view_x_ + std::max(view_w_, 0)) * sx);
     const int top = clamp_y(view_y_ * sy), bottom = clamp_y((view_y_ + std::max(view_h_, 0)) * sy);
-    glScissor(left, window_h_ - bottom, right - left, bottom - top);
+    // A clip rectangle that holds the whole window clips nothing; the scissor test is then left
+    // off, since with it on llvmpipe gives up its fast linear path for the whole draw.
+    if (left == 0 && top == 0 && right == window_w_ && bottom == window_h_) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(left, window_h_ - bottom, right - left, bottom - top);
+    }
     scissor_dirty_ = false;
 }
 
