@@ -12,7 +12,8 @@
 // Run from the build folder under a display, e.g.
 //   xvfb-run -a -s "-screen 0 1600x1200x24" ./frame_bench --renderer 1 --scene engine --count 1500
 // Options: --renderer 0|1|2, --scene engine|game|swarm, --count N, --frames F (240), --warmup W (60),
-//   --slow 0|1 (slow-system mode), --fullscreen 0|1, --size WxH (800x600), --limits M,G,P
+//   --slow 0|1 (slow-system mode), --fullscreen 0|1, --size WxH (800x600), --limits M,G,P,
+//   --trace 1 (also one line per frame from the first on: its milliseconds and the pump's rate)
 // Prints one line: the mean milliseconds of each part, the whole frame, the frame pump's own
 // rate (MeasuredFps) and the presented frames per second.
 #include <time.h>
@@ -43,7 +44,7 @@ struct Options {
     int renderer = 0;
     std::string scene = "engine";
     int count = 1000, frames = 240, warmup = 60;
-    bool slow = false, fullscreen = false;
+    bool slow = false, fullscreen = false, trace = false;
     int width = 800, height = 600;
     int limits[3] = {100000, 100000, 100000};
 };
@@ -51,7 +52,7 @@ struct Options {
 [[noreturn]] void Usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s [--renderer 0|1|2] [--scene engine|game] [--count N] [--frames F] [--warmup W]"
-                 " [--slow 0|1] [--fullscreen 0|1] [--size WxH] [--limits M,G,P]\n",
+                 " [--slow 0|1] [--fullscreen 0|1] [--size WxH] [--limits M,G,P] [--trace 0|1]\n",
                  program);
     std::exit(2);
 }
@@ -74,6 +75,8 @@ Options ParseOptions(int argc, char** argv) {
             o.warmup = number;
         } else if (key == "--slow") {
             o.slow = number != 0;
+        } else if (key == "--trace") {
+            o.trace = number != 0;
         } else if (key == "--fullscreen") {
             o.fullscreen = number != 0;
         } else if (key == "--size" && std::sscanf(value.c_str(), "%dx%d", &o.width, &o.height) == 2) {
@@ -206,6 +209,7 @@ int main(int argc, char** argv) {
         }
         parts.frame += t3 - t0;
         ++parts.frames;
+        if (o.trace) std::printf("frame=%d ms=%.2f measured_fps=%d\n", f, t3 - t0, framework::MeasuredFps);
     }
     const double seconds = (NowMs() - measuring_since) / 1000.0;
     const double n = parts.frames;

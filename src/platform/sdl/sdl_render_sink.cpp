@@ -10,13 +10,13 @@
 // carry partial alpha the two are thresholded separately instead of as a product, and filtered
 // sampling softens the edges of the thresholded twin slightly.
 //
-// Untextured quads are drawn with a 1 x 1 white texture: SDL 2.26's software renderer alpha-blends
-// untextured rectangles whatever blend mode is set, while its textured path honours them all.
 // Untextured quads that simply replace the pixels they cover (solid and mask blending, alpha
-// blending at full alpha) are drawn without blending, which costs a renderer less for the same
-// pixels; the software renderer fills them without any texture, which its rasteriser does several
-// times faster. Their alpha is made 255, so its forced alpha blending of rectangles changes
-// nothing.
+// blending at full alpha) are filled without texture or blending, which costs a renderer less for
+// the same pixels (the software rasteriser several times less); their alpha is made 255, so the
+// software renderer's forced alpha blending of rectangles changes nothing. Other untextured quads
+// are drawn without a texture in the current blend mode by the accelerated renderer, and with a
+// 1 x 1 white texture by the software one: SDL 2.26's software renderer alpha-blends untextured
+// rectangles whatever blend mode is set, while its textured path honours them all.
 //
 // SDL's software rasteriser visits every pixel of each triangle's bounding box, which for a long
 // strip turned at an angle (the striped background) is most of the window for a few pixels of
@@ -47,9 +47,9 @@ constexpr int kMaxBatchQuads = 16384;
 constexpr std::uint8_t kMaskThreshold = 128;  // alpha 128/255 is the first value >= 0.5
 // Off-grid shift that keeps SDL from treating a quad as a rectangle; below its pixel precision.
 constexpr float kOffGrid = 1.0f / 1024.0f;
-// Stands in the batch's texture slot for untextured quads filled without blending; never the id
-// of a real texture.
-constexpr TextureId kFill = 0xffffffffu;
+// Stand in the batch's texture slot for untextured quads drawn without a texture: filled without
+// blending, or in plain colour with the current blend mode. Never the id of a real texture.
+constexpr TextureId kFill = 0xffffffffu, kPlainColour = 0xfffffffeu;
 // Texture size given for fills, whose rectangles never run out of texels.
 constexpr int kNoTexelLimit = 1 << 20;
 // SDL's software rasteriser visits every pixel of a triangle's bounding box. A parallelogram whose
@@ -207,6 +207,9 @@ class RenderSink final : public VideoSink {
     void SetViewport(int x, int y, int width, int height) override;
     void SetBlend(int mode) override;
     void DrawQuads(TextureId texture, const Vertex* vertices, int quad_count) override;
+    // The accelerated renderer rasterises every quad alike; the software one copies rectangles
+    // far faster than other quads, and an outline may turn one into the other.
+    bool TakesOutlines() const override { return !software_; }
     void Clear(std::uint8_t r, std::uint8_t g, std::uint8_t b) override;
     void Submit() override;
     void Present(bool vsync) override;
@@ -225,8 +228,8 @@ class RenderSink final : public VideoSink {
     void ApplyClip();
     void ComputeClip();
     void ReadOutputSize();
-    // How an untextured quad is drawn in the current blend mode: kFill, the white texture, or 0
-    // when it would change no pixel.
+    // How an untextured quad is drawn in the current blend mode: kFill, kPlainColour, the white
+    // texture, or 0 when it would change no pixel.
     TextureId UntexturedKind(const Vertex* quad) const;
     // Queues untextured quads, each run of one kind in one batch.
     void DrawUntextured(const Vertex* vertices, int quad_count);
@@ -413,7 +416,8 @@ TextureId RenderSink::UntexturedKind(const Vertex* quad) const {
     }
     if (blend_ == BlendMask && v.a < kMaskThreshold) return 0;  // writes no pixel at all
     const bool replaces = blend_ == BlendSolid || blend_ == BlendMask || (blend_ == BlendAlpha && v.a == 255);
-    return replaces ? kFill : white_;
+    if (replaces) return kFill;
+    return software_ ? white_ : kPlainColour;
 }
 
 void RenderSink::DrawUntextured(const Vertex* vertices, int quad_count) {
@@ -434,10 +438,11 @@ void RenderSink::Queue(TextureId texture, const Vertex* vertices, int quad_count
     }
     const bool mask = blend_ == BlendMask;
     const bool fill = texture == kFill;
-    const bool whole_texel = fill || texture == white_;
+    const bool whole_texel = fill || texture == white_ || texture == kPlainColour;
     // A fill has no texels to run out of: its rectangles never need the triangle path.
-    const int texture_w = fill ? kNoTexelLimit : textures_.at(texture).width;
-    const int texture_h = fill ? kNoTexelLimit : textures_.at(texture).height;
+    const bool untextured = fill || texture == kPlainColour;
+    const int texture_w = untextured ? kNoTexelLimit : textures_.at(texture).width;
+    const int texture_h = untextured ? kNoTexelLimit : textures_.at(texture).height;
     constexpr SDL_FPoint kWholeTexel[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (int q = 0; q < quad_count; ++q, vertices += 4) {
         SDL_Vertex out[4];
@@ -504,17 +509,10 @@ void RenderSink::Flush() {
     if (batch_.empty()) return;
     ApplyClip();
     const int count = static_cast<int>(batch_.size());
-    if (batch_texture_ == kFill && software_) {
-        // Untextured triangles take the draw blend mode: plain writes, no blending.
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    if (batch_texture_ == kFill || batch_texture_ == kPlainColour) {
+        // Untextured triangles take the draw blend mode; a fill writes without blending.
+        SDL_SetRenderDrawBlendMode(renderer_, batch_texture_ == kFill ? SDL_BLENDMODE_NONE : SdlBlendMode(blend_));
         SDL_RenderGeometry(renderer_, nullptr, batch_.data(), count, indices_.data(), count / 4 * 6);
-        batch_.clear();
-        return;
-    }
-    if (batch_texture_ == kFill) {
-        SDL_Texture* white = textures_.at(white_).plain;
-        SDL_SetTextureBlendMode(white, SDL_BLENDMODE_NONE);
-        SDL_RenderGeometry(renderer_, white, batch_.data(), count, indices_.data(), count / 4 * 6);
         batch_.clear();
         return;
     }
