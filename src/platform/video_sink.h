@@ -44,8 +44,10 @@ class VideoSink {
     virtual void SetViewport(int x, int y, int width, int height) = 0;
     // One of the BlendMode values.
     virtual void SetBlend(int mode) = 0;
-    // quad_count quads of four corners each, in order top-left, top-right, bottom-right,
-    // bottom-left of the untransformed quad (two triangles 0-1-2 and 0-2-3).
+    // quad_count convex quads of four corners each, drawn as the two triangles 0-1-2 and 0-2-3:
+    // in order top-left, top-right, bottom-right, bottom-left of the untransformed quad, except
+    // that an image frame's outline (see TakesOutlines) may go round the other way. All four
+    // corners of a quad carry the same colour, so a sink may take it from any one of them.
     virtual void DrawQuads(TextureId texture, const Vertex* vertices, int quad_count) = 0;
     // Whether the drawing core may send an image frame as the quad of its outline (ImageOutline)
     // instead of its whole rectangle, where that changes no pixel: worth it where every pixel
