@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <list>
 #include <string>
 #include <vector>
 
+#include "busy_game.h"
 #include "framework/display_setup.h"
 #include "framework/draw_helpers.h"
 #include "framework/game_info.h"
@@ -26,7 +26,6 @@
 #include "game/play_loop.h"
 #include "platform/draw.h"
 #include "platform/headless/headless.h"
-#include "platform/random.h"
 #include "platform/system.h"
 
 namespace {
@@ -37,70 +36,14 @@ double ClockMs(clockid_t clock) {
     return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
 }
 
-// Everything a frame changes, so it can be put back.
-struct World {
-    std::list<game::die> enemies;
-    std::list<game::lets> bullets;
-    std::list<game::icle> particles;
-    std::list<game::od> pickups;
-    float player_x, player_y, camera_x, health, arena_x, arena_speed;
-    int cooldown;
-};
-
-World Save() {
-    return {game::EnemyList, game::BulletList, game::ParticleList, game::PickupList,
-            game::PlayerX,   game::PlayerY,    game::CameraX,      game::Health,
-            game::ArenaX,    game::ArenaSpeed, game::FireCooldown};
-}
-
-void Restore(const World& w) {
-    game::EnemyList = w.enemies;
-    game::BulletList = w.bullets;
-    game::ParticleList = w.particles;
-    game::PickupList = w.pickups;
-    game::PopupList.clear();
-    game::PlayerX = w.player_x;
-    game::PlayerY = w.player_y;
-    game::CameraX = w.camera_x;
-    game::Health = w.health;
-    game::ArenaX = w.arena_x;
-    game::ArenaSpeed = w.arena_speed;
-    game::FireCooldown = w.cooldown;
-}
-
-// 300 bullets flying both ways across the screen around the craft, 3000 particles on screen.
-void AddLoad() {
-    platform::SeedRnd(1234);
-    for (int i = 0; i < 300; ++i) {
-        game::lets b;
-        b.x = static_cast<float>(platform::Rnd(-640, 640));
-        b.y = static_cast<float>(platform::Rnd(60, 900));
-        b.d = i % 2 ? 14.0f : -14.0f;
-        b.r = 255, b.g = 200, b.b = 40;
-        b.t = platform::Rand(0, 90);
-        game::BulletList.push_back(b);
-    }
-    for (int i = 0; i < 3000; ++i) {
-        game::icle p;
-        p.x = static_cast<float>(platform::Rnd(-640, 640));
-        p.y = static_cast<float>(platform::Rnd(0, 960));
-        p.gx = static_cast<float>(platform::Rnd(-16, 16));
-        p.gy = static_cast<float>(platform::Rnd(-2, 2));
-        p.sx = p.sy = 1;
-        p.r = 255, p.g = 160, p.b = 60;
-        p.alp = static_cast<float>(platform::Rnd(0.2, 1));
-        game::ParticleList.push_front(p);
-    }
-}
-
 struct Result {
     double cpu_mean, cpu_median, wall_mean, process_mean;
 };
 
-Result Measure(const World& world, int frames) {
+Result Measure(const bench::World& world, int frames) {
     std::vector<double> cpu, wall, process;
     for (int i = 0; i < frames + 20; ++i) {
-        Restore(world);
+        bench::RestoreWorld(world);
         const double c0 = ClockMs(CLOCK_THREAD_CPUTIME_ID), w0 = ClockMs(CLOCK_MONOTONIC),
                      p0 = ClockMs(CLOCK_PROCESS_CPUTIME_ID);
         game::UpdateAndDrawFrame();
@@ -132,17 +75,6 @@ void Report(const char* backend, const char* scenario, const Result& r) {
     std::fflush(stdout);
 }
 
-void LoadImages() {
-    const int flags = platform::MaskedImage | platform::FilteredImage;
-    game::ImgCraft = platform::LoadAnimImage("vantor.png", 32, 32, 0, 16, flags);
-    game::ImgStar = platform::LoadImage("star.png", flags);
-    game::ImgSpinner = platform::LoadImage("spinner.png", flags);
-    game::ImgSpinnerGlow = platform::LoadImage("spinner2.png", flags);
-    game::ImgBullet = platform::LoadImage("bullet.png", flags);
-    game::ImgWhite = platform::LoadImage("white.png", flags);
-    game::ImgPickup = platform::LoadImage("bob.png", flags);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,16 +100,13 @@ int main(int argc, char** argv) {
     platform::AutoMidHandle(true);
     // Budgets high enough that every draw of the workload is made.
     for (int c = 1; c <= 3; ++c) framework::SpriteLimits[c] = 100000;
-    game::CreateGameState();
-    LoadImages();
-    game::StartGame();
-    AddLoad();
+    bench::StartBusyGame();
     const char* backend = gl ? "opengl" : "headless";
-    const World fresh = Save();
+    const bench::World fresh = bench::SaveWorld();
     Report(backend, "fresh", Measure(fresh, frames));
-    Restore(fresh);
-    for (game::die& e : game::EnemyList) e.w = 0;
-    const World active = Save();
+    bench::RestoreWorld(fresh);
+    bench::ActivateAllEnemies();
+    const bench::World active = bench::SaveWorld();
     Report(backend, "active", Measure(active, frames));
     platform::EndGraphics();
     return 0;

@@ -3,12 +3,14 @@
 # in both regimes: normal llvmpipe rasterising (fill-bound) and LP_NO_RAST=1 (no rasterising, so
 # the CPU cost of submitting the sprites dominates, as on a real GPU). For each regime it prints
 # the mean (p95) ms per frame of every program at every N, then each program's largest N whose
-# mean frame time stays within 16.67 ms (doubling from 500, then bisection to ~5 %).
+# mean frame time stays within 16.67 ms (doubling from 500, then bisection to ~5 %). Last, the
+# engine test of our three renderers in the same server (renderers.sh; ENGINE_TEST=0 skips it).
 #
 #   bench/run.sh            environment: PEERS (/work/shared/bench/peers), PEER_BUILD
 #                           (/tmp/peer-bench-build), VANTOR_BUILD (/tmp/vantor-bench-build),
 #                           NS ("500 1000 2000 5000 10000 20000"), FRAMES (60), WARMUP (10),
-#                           SEARCH_FRAMES (40), SEARCH (1), REGIMES ("normal norast"), ONLY
+#                           SEARCH_FRAMES (40), SEARCH (1), REGIMES ("normal norast"), ONLY,
+#                           ENGINE_TEST (1), and renderers.sh's own (ROUNDS, MODES, GAME ...)
 #
 # The peers run with glibc's trim threshold raised (GLIBC_TUNABLES), otherwise the heap they
 # free each frame is trimmed and faulted back in; our program raises it itself at start-up.
@@ -30,7 +32,7 @@ if [ -z "${SPRITE_BENCH_IN_XVFB:-}" ]; then
     cmake -S "$PEERS" -B "$PEER_BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$PEER_BUILD" -j"$(nproc)" --target ideal_gl peer_sdl_renderer peer_sfml >/dev/null
     cmake -S "$repo" -B "$VANTOR_BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$VANTOR_BUILD" -j"$(nproc)" --target sprite_bench >/dev/null
+    cmake --build "$VANTOR_BUILD" -j"$(nproc)" --target sprite_bench vantor frame_bench >/dev/null
     export SPRITE_BENCH_IN_XVFB=1 PEER_BUILD VANTOR_BUILD
     exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
@@ -141,3 +143,10 @@ for REGIME in $REGIMES; do
         done
     fi
 done
+
+if [ "${ENGINE_TEST:-1}" = 1 ]; then
+    echo
+    # This server's 1280 x 1024 screen has no mode the game can go fullscreen in: windowed only
+    # here (renderers.sh on its own runs the fullscreen slow-system starts as well).
+    RENDERERS_IN_XVFB=1 BUILDS=$VANTOR_BUILD SCREEN=1280x1024 MODES=window "$here/renderers.sh"
+fi

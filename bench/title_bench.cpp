@@ -2,9 +2,10 @@
 // pacing, and the main thread's CPU time per frame (the renderer's own threads not counted).
 //
 // Run from the build folder under a display, e.g.
-//   xvfb-run -a -s "-screen 0 1600x1200x24" ./title_bench [frames]
-// It copies Files/ into a temporary folder, starts the program there, measures after a warm-up
-// and prints one line: frames=... fps=... cpu_ms_per_frame=... p95_frame_ms=...
+//   xvfb-run -a -s "-screen 0 1600x1200x24" ./title_bench [frames] [renderer 0|1|2]
+// It copies Files/ into a temporary folder (with a setup file naming the renderer when one is
+// given), starts the program there, measures after a warm-up and prints one line:
+// frames=... fps=... cpu_ms_per_frame=... p95_frame_ms=...
 #include <time.h>
 
 #include <algorithm>
@@ -72,6 +73,15 @@ void RemoveInstallCopy() {
     fs::remove_all(copy_dir, ignored);
 }
 
+// The setup file a player who chose this renderer in the settings panel would have.
+void WriteRendererSetup(const fs::path& files, int renderer) {
+    static const char* const kEngines[3] = {"OpenGL", "DX9", "DX7"};
+    std::FILE* file = std::fopen((files / "Setup.ini").c_str(), "wb");
+    if (!file) return;
+    std::fprintf(file, "[Graphics]\r\nGFX Engine = %s\r\nWidth=800\r\nHeight=600\r\n", kEngines[renderer]);
+    std::fclose(file);
+}
+
 fs::path MakeInstallCopy(const fs::path& build_dir) {
     const fs::path dir = fs::temp_directory_path() / ("vantor-title-bench-" + std::to_string(::getpid()));
     copy_dir = dir;
@@ -86,8 +96,10 @@ fs::path MakeInstallCopy(const fs::path& build_dir) {
 
 int main(int argc, char** argv) {
     if (argc > 1) measured_frames = std::max(10, std::atoi(argv[1]));
+    const int renderer = argc > 2 ? std::clamp(std::atoi(argv[2]), 0, 2) : -1;
     platform::EnterExecutableFolder();
     fs::current_path(MakeInstallCopy(fs::current_path()));
+    if (renderer >= 0) WriteRendererSetup("Files", renderer);
     platform::TuneHeap();
     framework::Screens.draw_results_panel = CountFrame;
     framework::RunProgram();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/internal.h"
+#include "platform/outline.h"
 #include "platform/video_sink.h"
 
 namespace platform {
@@ -80,6 +81,21 @@ void PlaceAbsolute(Vertex& v, float x, float y) {
 
 constexpr detail::TexRect kNoTexture{0, 0, 0, 0};
 
+// The frame's outline placed as a quad: its corners in frame pixels stretched to w x h, less the
+// handle, through the matrix, with the texture coordinates of the same points (a triangle repeats
+// its last corner).
+void PlaceOutline(Vertex* quad, const ImageOutline& outline, const ImageData& image, float w, float h, float hx,
+                  float hy, float x, float y, const detail::TexRect& uv) {
+    const float sx = w / static_cast<float>(image.width), sy = h / static_cast<float>(image.height);
+    const float su = (uv.u1 - uv.u0) / static_cast<float>(image.width);
+    const float sv = (uv.v1 - uv.v0) / static_cast<float>(image.height);
+    for (int i = 0; i < 4; ++i) {
+        const int k = std::min(i, outline.corners - 1);
+        Place(quad[i], outline.x[k] * sx - hx, outline.y[k] * sy - hy, x, y, uv.u0 + outline.x[k] * su,
+              uv.v0 + outline.y[k] * sv);
+    }
+}
+
 void DrawFrame(ImageData& image, float x, float y, float w, float h, int frame) {
     VideoSink* sink = detail::OpenSink();
     if (!sink || frame < 0 || frame >= image.frame_count || image.width <= 0) return;
@@ -89,7 +105,13 @@ void DrawFrame(ImageData& image, float x, float y, float w, float h, int frame) 
     const float hx = image.handle_x * w / static_cast<float>(image.width);
     const float hy = image.handle_y * h / static_cast<float>(image.height);
     Vertex quad[4];
-    PlaceBox(quad, -hx, -hy, w - hx, h - hy, x, y, uv);
+    // Where the blend leaves the pixels of transparent texels alone, only the visible part is drawn.
+    if (sink->TakesOutlines() && detail::OutlineKeepsPixels(state.blend_mode) &&
+        static_cast<std::size_t>(frame) < image.outlines.size() && image.outlines[frame].corners >= 3) {
+        PlaceOutline(quad, image.outlines[frame], image, w, h, hx, hy, x, y, uv);
+    } else {
+        PlaceBox(quad, -hx, -hy, w - hx, h - hy, x, y, uv);
+    }
     sink->DrawQuads(texture, quad, 1);
 }
 

@@ -44,6 +44,13 @@ using Image = std::shared_ptr<ImageData>;
 // A font handle; empty when loading failed. An empty font selects the built-in default.
 using Font = std::shared_ptr<FontData>;
 
+// The visible part of one frame as a quadrilateral or triangle in frame pixels (corners in order
+// around the edge); no corners: the whole frame. Made by the platform when the image is uploaded.
+struct ImageOutline {
+    int corners = 0;
+    float x[4] = {}, y[4] = {};
+};
+
 // An ordered set of equally sized frames. Other code reads the public fields directly.
 struct ImageData {
     int width = 0;   // width of one frame in pixels
@@ -58,6 +65,9 @@ struct ImageData {
     // Back-end texture: the sink generation it was made for and its id there (0 for none).
     unsigned sink_generation = 0;
     std::uint32_t texture = 0;
+    // Per frame, the outline of what the uploaded texture shows (empty for dynamic images, whose
+    // pixels may change after upload).
+    std::vector<ImageOutline> outlines;
     ~ImageData();
 };
 

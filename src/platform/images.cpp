@@ -12,6 +12,7 @@
 
 #include "platform/draw.h"
 #include "platform/internal.h"
+#include "platform/outline.h"
 #include "platform/video_sink.h"
 
 namespace platform {
@@ -80,6 +81,14 @@ void Upload(ImageData& image, VideoSink& sink) {
     const bool filtered = (image.flags & (FilteredImage | MipmappedImage)) != 0;
     image.texture = sink.CreateTexture(layout.texture_w, layout.texture_h, texels.data(), filtered);
     image.sink_generation = detail::SinkGeneration();
+    // Outlines describe what the texture shows; a dynamic image's frames may be replaced later.
+    image.outlines.clear();
+    if (image.flags & DynamicImage) return;
+    image.outlines.reserve(static_cast<std::size_t>(image.frame_count));
+    for (int frame = 0; frame < image.frame_count; ++frame) {
+        const std::uint8_t* pixels = image.pixels.data() + FrameBytes(image) * static_cast<std::size_t>(frame);
+        image.outlines.push_back(detail::FindOutline(pixels, image.width, image.height, image.width, filtered));
+    }
 }
 
 void ApplyMask(const ImageData& image, std::uint8_t* rgba, std::size_t pixel_count) {

@@ -16,6 +16,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <cstdlib>
 #include <string>
 
+#include "platform/draw.h"
 #include "platform/internal.h"
 
 namespace platform {
@@ -131,6 +132,9 @@ void EnterExecutableFolder() {
 void EndProcess(int status) {
     if (detail::HeadlessBackends()) throw ProcessEnded{status};
     std::fflush(stdout);
+    // The display goes before SDL: images and fonts released during exit then find no sink to
+    // hand their textures back to, instead of a sink whose window and context SDL has destroyed.
+    EndGraphics();
     SDL_Quit();
     std::exit(status);
 }

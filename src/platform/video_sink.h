@@ -44,13 +44,20 @@ class VideoSink {
     virtual void SetViewport(int x, int y, int width, int height) = 0;
     // One of the BlendMode values.
     virtual void SetBlend(int mode) = 0;
-    // quad_count quads of four corners each, in order top-left, top-right, bottom-right,
-    // bottom-left of the untransformed quad (two triangles 0-1-2 and 0-2-3).
+    // quad_count convex quads of four corners each, drawn as the two triangles 0-1-2 and 0-2-3:
+    // in order top-left, top-right, bottom-right, bottom-left of the untransformed quad, except
+    // that an image frame's outline (see TakesOutlines) may go round the other way. All four
+    // corners of a quad carry the same colour, so a sink may take it from any one of them.
     virtual void DrawQuads(TextureId texture, const Vertex* vertices, int quad_count) = 0;
+    // Whether the drawing core may send an image frame as the quad of its outline (ImageOutline)
+    // instead of its whole rectangle, where that changes no pixel: worth it where every pixel
+    // costs the same, not where a rectangle has a faster path than any other quad.
+    virtual bool TakesOutlines() const { return false; }
     // Clears the viewport.
     virtual void Clear(std::uint8_t r, std::uint8_t g, std::uint8_t b) = 0;
-    // Hands the queued drawing to the renderer now, so it can work while the program sleeps
-    // before presenting. Sinks that draw at once need nothing here.
+    // Executes everything drawn so far, or starts the renderer on it, so that it renders while
+    // the program sleeps before presenting. Drawing of a frame that is never presented is
+    // executed too (the frame costs what it drew). Sinks that draw at once need nothing here.
     virtual void Submit() {}
     // Shows the back buffer; vsync true waits for the vertical blank where the driver can.
     virtual void Present(bool vsync) = 0;

@@ -90,12 +90,16 @@ TEST_F(Pump, SlowFrameIsNotCaughtUp) {
 TEST_F(Pump, SlowSystemModePresentsEveryOtherFrame) {
     framework::Settings[7] = 1;
     const int presents = platform::headless::PresentCount();
+    const int submits = platform::headless::SubmitCount();
     std::vector<bool> drawn;
     for (int i = 0; i < 10; ++i) {
         drawn.push_back(framework::IsDrawnFrame());
         RunFrames(1);
     }
     EXPECT_EQ(platform::headless::PresentCount(), presents + 5);
+    // Every frame hands its drawing to the renderer, so a frame that is not presented still
+    // costs (and measures) what it drew.
+    EXPECT_EQ(platform::headless::SubmitCount(), submits + 10);
     EXPECT_EQ(drawn, (std::vector<bool>{true, false, true, false, true, false, true, false, true, false}));
 }
 

@@ -26,6 +26,7 @@
 #include "platform/headless/script_input.h"
 #include "platform/input.h"
 #include "platform/internal.h"
+#include "platform/outline.h"
 #include "platform/system.h"
 
 // Counts heap allocations while a test asks for it, to prove draw calls allocate nothing. The
@@ -795,3 +796,88 @@ TEST_F(Video, DrawCallsDoNotAllocate) {
 }
 
 }  // namespace
+
+// ---- Outlines of image frames --------------------------------------------------------------------
+
+namespace {
+
+// A w x h frame whose texel (x, y) is opaque where `visible` says so and fully transparent elsewhere.
+std::vector<std::uint8_t> OutlineFrame(int w, int h, const std::function<bool(int, int)>& visible) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4, 90);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) rgba[(y * w + x) * 4 + 3] = visible(x, y) ? 255 : 0;
+    return rgba;
+}
+
+double OutlineArea(const platform::ImageOutline& o) {
+    double twice = 0;
+    for (int i = 0; i < o.corners; ++i) {
+        const int j = (i + 1) % o.corners;
+        twice += o.x[i] * o.y[j] - o.x[j] * o.y[i];
+    }
+    return std::fabs(twice) / 2;
+}
+
+// Whether (x, y) lies inside the convex outline or on its edge.
+bool InsideOutline(const platform::ImageOutline& o, double x, double y) {
+    int sign = 0;
+    for (int i = 0; i < o.corners; ++i) {
+        const int j = (i + 1) % o.corners;
+        const double cross = (o.x[j] - o.x[i]) * (y - o.y[i]) - (o.y[j] - o.y[i]) * (x - o.x[i]);
+        if (std::fabs(cross) < 1e-6) continue;
+        const int side = cross > 0 ? 1 : -1;
+        if (sign != 0 && side != sign) return false;
+        sign = side;
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(Outline, HoldsEveryVisibleTexelInAtMostFourCornersWhereThatSavesArea) {
+    struct Case {
+        const char* name;
+        std::function<bool(int, int)> visible;
+        bool filtered;
+        double most_area;  // 0: no outline expected, the whole frame is drawn
+    };
+    const auto circle = [](int x, int y) { return std::hypot(x + 0.5 - 8, y + 0.5 - 8) < 7.9; };
+    const Case cases[] = {
+        {"bordered square", [](int x, int y) { return x >= 3 && x < 13 && y >= 3 && y < 13; }, false, 10.2 * 10.2},
+        {"bordered square, filtered", [](int x, int y) { return x >= 3 && x < 13 && y >= 3 && y < 13; }, true,
+         11.2 * 11.2},
+        {"corner blob", [](int x, int y) { return x < 3 && y < 3; }, false, 3.2 * 3.2},
+        {"diamond", [](int x, int y) { return std::abs(x - 7.5) + std::abs(y - 7.5) <= 6.5; }, false, 0.6 * 256},
+        {"disc", circle, false, 0},
+        {"opaque", [](int, int) { return true; }, false, 0},
+        {"transparent", [](int, int) { return false; }, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> rgba = OutlineFrame(16, 16, c.visible);
+        const platform::ImageOutline o = platform::detail::FindOutline(rgba.data(), 16, 16, 16, c.filtered);
+        if (c.most_area == 0) {
+            EXPECT_EQ(o.corners, 0);
+            continue;
+        }
+        ASSERT_GE(o.corners, 3);
+        ASSERT_LE(o.corners, 4);
+        EXPECT_LE(OutlineArea(o), c.most_area);
+        for (int i = 0; i < o.corners; ++i) {
+            EXPECT_TRUE(o.x[i] >= 0 && o.x[i] <= 16 && o.y[i] >= 0 && o.y[i] <= 16) << i;
+        }
+        // A filtered texel reaches half a texel beyond its square.
+        const double reach = c.filtered ? 0.5 : 0.0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                if (!c.visible(x, y)) continue;
+                for (const double cx : {x - reach, x + 1 + reach}) {
+                    for (const double cy : {y - reach, y + 1 + reach}) {
+                        const double px = std::clamp(cx, 0.0, 16.0), py = std::clamp(cy, 0.0, 16.0);
+                        EXPECT_TRUE(InsideOutline(o, px, py)) << "texel " << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
+}

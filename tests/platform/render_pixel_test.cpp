@@ -3,10 +3,13 @@
 // Run on SDL's offscreen driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "platform/draw.h"
+#include "platform/system.h"
 #include "platform/support/pixels.h"
 
 namespace platform {
@@ -128,6 +131,62 @@ TEST_P(RenderTest, GrabbedImagesDrawMaskedScaledAndTurned) {
     EXPECT_TRUE(Near(Pixel(490, 290), {0, 0, 255}));
 }
 
+TEST_P(RenderTest, ImagesDrawnByTheirOutlineShowTheSamePixels) {
+    // 16 x 16 texels: a 3-texel transparent border around a disc of many colours with a soft
+    // edge. Loaded, the image gets an outline that leaves the border out where the blend mode
+    // allows; a dynamic copy of the same pixels is always drawn whole.
+    Pixmap picture;
+    picture.width = picture.height = 16;
+    picture.rgba.assign(16 * 16 * 4, 0);
+    for (int y = 3; y < 13; ++y) {
+        for (int x = 3; x < 13; ++x) {
+            std::uint8_t* p = &picture.rgba[(y * 16 + x) * 4];
+            const double d = std::hypot(x + 0.5 - 8, y + 0.5 - 8);
+            p[0] = static_cast<std::uint8_t>(x * 16);
+            p[1] = static_cast<std::uint8_t>(y * 16);
+            p[2] = 200;
+            p[3] = static_cast<std::uint8_t>(std::clamp(255.0 * (5.5 - d), 0.0, 255.0));
+        }
+    }
+    const std::string file = ::testing::TempDir() + "outline-" + std::to_string(GetParam()) + ".png";
+    ASSERT_TRUE(SavePixmapPNG(picture, file, 1));
+    for (const int flags : {0, static_cast<int>(FilteredImage)}) {
+        const Image loaded = LoadImage(file, flags);
+        ASSERT_TRUE(loaded);
+        const Image whole = CreateImage(16, 16, 1, flags);
+        whole->pixels = picture.rgba;
+        for (const Image& image : {loaded, whole}) MidHandleImage(image);
+        const auto draw = [&](const Image& image, int blend) {
+            SetClsColor(40, 80, 120);
+            Cls();
+            SetBlend(blend);
+            SetColor(255, 220, 160);
+            SetAlpha(0.8f);
+            const float turns[3] = {0, 30, 90}, scales[3] = {3, 5.5f, 8};
+            for (int i = 0; i < 3; ++i) {
+                SetRotation(turns[i]);
+                SetScale(scales[i], scales[i]);
+                DrawImage(image, 120.3f + i * 200, 150.6f);
+            }
+            return GrabPixmap(0, 0, 700, 300);
+        };
+        for (const int blend : {+BlendMask, +BlendSolid, +BlendAlpha, +BlendLight, +BlendShade}) {
+            const Pixmap outlined = draw(loaded, blend), reference = draw(whole, blend);
+            ASSERT_EQ(outlined.rgba.size(), reference.rgba.size());
+            int differing = 0;
+            for (std::size_t i = 0; i < reference.rgba.size(); ++i) {
+                differing += std::abs(outlined.rgba[i] - reference.rgba[i]) > 2;
+            }
+            EXPECT_EQ(differing, 0) << "blend " << blend << " flags " << flags;
+        }
+        // The loaded image really has an outline (leaving the border out); the copy has none.
+        ASSERT_EQ(loaded->outlines.size(), 1u);
+        EXPECT_EQ(loaded->outlines[0].corners, 4);
+        EXPECT_TRUE(whole->outlines.empty());
+    }
+    std::remove(file.c_str());
+}
+
 TEST_P(RenderTest, TextPaintsGlyphsWithinItsBox) {
     Cls();
     SetBlend(BlendAlpha);
@@ -206,6 +265,20 @@ TEST_P(RenderTest, ImagesAndTextSurviveReopeningOnEveryRenderer) {
         EXPECT_GT(BrightPixels(10, 10, TextWidth("again"), TextHeight()), 20) << "renderer " << next;
         Flip(0);
     }
+}
+
+TEST_P(RenderTest, EndingTheProcessWithTheDisplayOpenExitsCleanly) {
+    // Images and fonts kept in process-wide tables are released after EndProcess has shut SDL
+    // down, here with their drawing still queued: they must not reach the renderer then.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static Image kept;
+    EXPECT_EXIT(
+        {
+            kept = CreateImage(8, 8);
+            DrawImage(kept, 10, 10);
+            EndProcess(5);
+        },
+        testing::ExitedWithCode(5), "");
 }
 
 }  // namespace

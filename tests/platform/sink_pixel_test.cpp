@@ -1,11 +1,16 @@
 // Pixel tests of the real video sinks (OpenGL batcher, accelerated and software SDL_Renderer),
 // driven directly with quads and checked on read-back pixels. Run on SDL's offscreen driver.
+#include <SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/video_sink.h"
@@ -64,6 +69,33 @@ class SinkTest : public ::testing::TestWithParam<int> {
         EXPECT_TRUE(sink->ReadPixels(x, y, 1, 1, p));
         EXPECT_EQ(p[3], 255);
         return {p[0], p[1], p[2]};
+    }
+
+    // The pixel as the renderer has drawn it so far, read behind the sink's back (and SDL's):
+    // from the OpenGL back buffer, or from the software renderer's window surface. Drawing still
+    // queued in the sink or in SDL does not show.
+    Rgb ExecutedPixel(int x, int y) {
+        std::uint8_t p[4] = {};
+        if (GetParam() == RendererSoftware) {
+            SDL_Surface* surface = SDL_GetWindowSurface(FindWindow("sink test"));
+            if (!surface) return {-1, -1, -1};
+            const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+            Uint32 value = 0;
+            std::memcpy(&value, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
+            SDL_GetRGBA(value, surface->format, &p[0], &p[1], &p[2], &p[3]);
+        } else {
+            glReadBuffer(GL_BACK);
+            glReadPixels(x, sink->Height() - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        }
+        return {p[0], p[1], p[2]};
+    }
+
+    static SDL_Window* FindWindow(const char* title) {
+        for (Uint32 id = 1; id < 100000; ++id) {
+            SDL_Window* window = SDL_GetWindowFromID(id);
+            if (window && std::string(SDL_GetWindowTitle(window)) == title) return window;
+        }
+        return nullptr;
     }
 
     std::unique_ptr<VideoSink> sink;
@@ -232,6 +264,16 @@ TEST_P(SinkTest, BlendModesHoldForQuadsQueuedTogether) {
     EXPECT_TRUE(Near(Pixel(350, 50), {39, 59, 39}));
     EXPECT_TRUE(Near(Pixel(450, 50), src));
     EXPECT_TRUE(Near(Pixel(550, 50), dst));
+    // Opaque and see-through plain quads of one mode, one over the other: an opaque quad may be
+    // drawn without blending, the next one must still blend over it.
+    sink->SetBlend(BlendAlpha);
+    Quad(0, 0, 200, 100, 100, src, 255);
+    Quad(0, 0, 200, 100, 100, {250, 250, 250}, 128);
+    sink->SetBlend(BlendMask);
+    Quad(0, 100, 200, 100, 100, src, 200);
+    Quad(0, 100, 200, 100, 100, {250, 250, 250}, 100);
+    EXPECT_TRUE(Near(Pixel(50, 250), {150, 200, 250}, 4));
+    EXPECT_TRUE(Near(Pixel(150, 250), src));
 }
 
 TEST_P(SinkTest, MaskBlendingTestsTexelAlpha) {
@@ -319,6 +361,22 @@ TEST_P(SinkTest, TexturesOfOtherSinksOrDestroyedDrawNothing) {
 }
 
 // ---- Batching order --------------------------------------------------------------------------------
+
+TEST_P(SinkTest, SubmitRunsTheQueuedDrawingBeforeThePresent) {
+    // The frame pump submits before it sleeps, presented frame or not: what was queued must be
+    // drawn by then (or be in the renderer's hands), not wait for a present that may never come.
+    sink->SetBlend(BlendSolid);
+    sink->Clear(0, 0, 255);
+    Pixel(0, 0);  // the read-back runs everything queued so far
+    const std::uint8_t green[4] = {0, 255, 0, 255};
+    const TextureId texture = sink->CreateTexture(1, 1, green, false);
+    Quad(0, 100, 100, 200, 200, {255, 0, 0});
+    Quad(texture, 400, 100, 200, 200);
+    sink->Submit();
+    EXPECT_TRUE(Near(ExecutedPixel(150, 150), {255, 0, 0}));
+    EXPECT_TRUE(Near(ExecutedPixel(450, 150), {0, 255, 0}));
+    EXPECT_TRUE(Near(ExecutedPixel(50, 50), {0, 0, 255}));
+}
 
 TEST_P(SinkTest, KeepsDrawingOrderAcrossTextureChanges) {
     const std::uint8_t red[4] = {255, 0, 0, 255}, green[4] = {0, 255, 0, 255};
@@ -465,6 +523,48 @@ TEST_P(SinkTest, ViewportClipsTexturedAndRotatedQuads) {
     EXPECT_TRUE(Near(Pixel(310, 150), {0, 0, 0}));
     EXPECT_TRUE(Near(Pixel(290, 160), {0, 0, 0}));
     EXPECT_TRUE(Near(Pixel(245, 120), {0, 0, 0}));  // inside the viewport, outside the square
+}
+
+TEST_P(SinkTest, LongTurnedStripsDrawWholeWithTheirTexture) {
+    // A 700 x 16 strip turned 30 degrees, red along its first half and green along its second;
+    // then an untextured opaque strip turned the other way. The software renderer draws such
+    // strips in pieces: no gap, no spill, the texture where it belongs.
+    const std::uint8_t texels[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+    const TextureId texture = sink->CreateTexture(2, 1, texels, false);
+    struct Strip {
+        TextureId texture;
+        float degrees;
+        int blend;
+        Rgb color;  // of the untextured strip
+    };
+    for (const Strip& strip : {Strip{texture, 30, BlendSolid, {255, 255, 255}},
+                               Strip{0, -45, BlendAlpha, {255, 200, 0}}}) {
+        const float c = std::cos(strip.degrees * 3.14159265f / 180), s = std::sin(strip.degrees * 3.14159265f / 180);
+        const auto at = [&](float along, float across) {
+            return std::pair<float, float>{400 + c * along - s * across, 300 + s * along + c * across};
+        };
+        Vertex q[4];
+        FillQuad(q, 0, 0, 0, 0, strip.color, 255);
+        const float corners[4][2] = {{-350, -8}, {350, -8}, {350, 8}, {-350, 8}};
+        for (int i = 0; i < 4; ++i) std::tie(q[i].x, q[i].y) = at(corners[i][0], corners[i][1]);
+        sink->SetBlend(strip.blend);
+        sink->Clear(0, 0, 90);
+        sink->DrawQuads(strip.texture, q, 1);
+        const auto pixel_at = [&](float along, float across) {
+            const auto [x, y] = at(along, across);
+            return Pixel(static_cast<int>(x), static_cast<int>(y));
+        };
+        for (float along = -340; along <= 340; along += 5) {
+            const Rgb expected = strip.texture == 0 ? strip.color : along < 0 ? Rgb{255, 0, 0} : Rgb{0, 255, 0};
+            if (std::fabs(along) < 3) continue;  // the texel boundary
+            EXPECT_TRUE(Near(pixel_at(along, 0), expected)) << strip.degrees << " at " << along;
+        }
+        for (float along : {-365.0f, 365.0f}) EXPECT_TRUE(Near(pixel_at(along, 0), {0, 0, 90})) << along;
+        for (float along : {-200.0f, 0.0f, 200.0f}) {
+            EXPECT_TRUE(Near(pixel_at(along, 12), {0, 0, 90})) << along;
+            EXPECT_TRUE(Near(pixel_at(along, -12), {0, 0, 90})) << along;
+        }
+    }
 }
 
 TEST_P(SinkTest, MirroredQuadsMirrorTheTexture) {

@@ -27,13 +27,16 @@ constexpr int kRingSegments = 4;
 constexpr int kRingVertices = kSegmentVertices * kRingSegments;
 constexpr GLuint kNoTexture = 0xffffffffu;
 
+// Positions are 2D (w is 1), so texture coordinates need no perspective correction; every corner
+// of a quad carries the same colour (the drawing state's), so the colour is not interpolated.
+// Both save llvmpipe work on every pixel.
 const char* const kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 uniform vec2 u_scale;  // 2 / virtual width, -2 / virtual height
-out vec2 v_uv;
-out vec4 v_color;
+noperspective out vec2 v_uv;
+flat out vec4 v_color;
 void main() {
     gl_Position = vec4(a_position * u_scale + vec2(-1.0, 1.0), 0.0, 1.0);
     v_uv = a_uv;
@@ -41,12 +44,12 @@ void main() {
 }
 )";
 
-// Two fragment shaders: the plain one is exactly "texel times colour", which llvmpipe can run
-// on its fast linear path; only mask blending needs the alpha test, and a discard anywhere in
-// the shader would cost every other blend mode that fast path.
+// Two fragment shaders: the plain one is exactly "texel times colour", which llvmpipe runs on its
+// fast linear path (with an 8-bit colour buffer and no scissor test); only mask blending needs the
+// alpha test, and a discard anywhere in the shader would cost every other blend mode that path.
 const char* const kPlainFragmentShader = R"(#version 330 core
-in vec2 v_uv;
-in vec4 v_color;
+noperspective in vec2 v_uv;
+flat in vec4 v_color;
 uniform sampler2D u_texture;
 out vec4 o_color;
 void main() {
@@ -55,8 +58,8 @@ void main() {
 )";
 
 const char* const kMaskFragmentShader = R"(#version 330 core
-in vec2 v_uv;
-in vec4 v_color;
+noperspective in vec2 v_uv;
+flat in vec4 v_color;
 uniform sampler2D u_texture;
 out vec4 o_color;
 void main() {
@@ -133,6 +136,7 @@ class GlSink final : public VideoSink {
     void SetViewport(int x, int y, int width, int height) override;
     void SetBlend(int mode) override;
     void DrawQuads(TextureId texture, const Vertex* vertices, int quad_count) override;
+    bool TakesOutlines() const override { return true; }
     void Clear(std::uint8_t r, std::uint8_t g, std::uint8_t b) override;
     void Submit() override;
     void Present(bool vsync) override;
@@ -152,6 +156,9 @@ class GlSink final : public VideoSink {
         if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
     }
     void Flush();
+    // The blend the quads are drawn with: the current mode, or no blending where that gives the
+    // same pixels.
+    int BatchBlend(GLuint texture, const Vertex* vertices, int quad_count) const;
     void ApplyState();
     void ApplyBlend();
     void ApplyScissor();
@@ -171,6 +178,7 @@ class GlSink final : public VideoSink {
     int view_x_ = 0, view_y_ = 0, view_w_, view_h_;
     int blend_ = BlendMask;
     GLuint batch_texture_ = 0;
+    int batch_blend_ = BlendMask;  // the blend the pending batch is drawn with
     // The pending batch: a fixed array of one full batch, filled up to batch_vertices_.
     std::vector<Vertex> batch_;
     int batch_vertices_ = 0;
@@ -243,7 +251,6 @@ bool GlSink::Init() {
 
     batch_.resize(kMaxBatchQuads * 4);
     ReadDrawableSize();
-    glEnable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);  // rotated or mirrored quads may wind either way
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -375,9 +382,21 @@ void GlSink::SetViewport(int x, int y, int width, int height) {
 }
 
 void GlSink::SetBlend(int mode) {
-    if (mode == blend_ || mode < BlendMask || mode > BlendShade) return;
-    Flush();
+    // The pending batch keeps the blend it was recorded with; the next quads decide whether it ends.
+    if (mode < BlendMask || mode > BlendShade) return;
     blend_ = mode;
+}
+
+int GlSink::BatchBlend(GLuint texture, const Vertex* vertices, int quad_count) const {
+    // Opaque plain-colour quads replace what they cover whether blended or not: drawing them
+    // without blending (and without the alpha test) gives the same pixels for less work.
+    const bool alpha = blend_ == BlendAlpha, mask = blend_ == BlendMask;
+    if (texture != white_ || !(alpha || mask)) return blend_;
+    const std::uint8_t least = alpha ? 255 : 128;
+    for (int i = 0; i < quad_count * 4; ++i) {
+        if (vertices[i].a < least) return blend_;
+    }
+    return BlendSolid;
 }
 
 void GlSink::DrawQuads(TextureId texture, const Vertex* vertices, int quad_count) {
@@ -389,9 +408,11 @@ void GlSink::DrawQuads(TextureId texture, const Vertex* vertices, int quad_count
         if ((texture != batch_texture_ || texture == white_) && !textures_.count(texture)) return;
         name = texture;
     }
-    if (name != batch_texture_) {
+    const int blend = BatchBlend(name, vertices, quad_count);
+    if (name != batch_texture_ || blend != batch_blend_) {
         Flush();
         batch_texture_ = name;
+        batch_blend_ = blend;
     }
     while (quad_count > 0) {
         const int room = kMaxBatchQuads - batch_vertices_ / 4;
@@ -496,7 +517,7 @@ void GlSink::Upload(const Vertex* vertices, int count) {
 }
 
 void GlSink::ApplyState() {
-    if (blend_ != applied_blend_) ApplyBlend();
+    if (batch_blend_ != applied_blend_) ApplyBlend();
     if (batch_texture_ != applied_texture_) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, batch_texture_);
@@ -511,7 +532,7 @@ void GlSink::ApplyState() {
         applied_program_ = -1;
         projection_dirty_ = false;
     }
-    const int program = blend_ == BlendMask ? 1 : 0;
+    const int program = batch_blend_ == BlendMask ? 1 : 0;
     if (program != applied_program_) {
         glUseProgram(programs_[program]);
         applied_program_ = program;
@@ -520,7 +541,7 @@ void GlSink::ApplyState() {
 }
 
 void GlSink::ApplyBlend() {
-    switch (blend_) {
+    switch (batch_blend_) {
         case BlendMask:
         case BlendSolid:
             glDisable(GL_BLEND);
@@ -538,7 +559,7 @@ void GlSink::ApplyBlend() {
             glBlendFunc(GL_DST_COLOR, GL_ZERO);
             break;
     }
-    applied_blend_ = blend_;
+    applied_blend_ = batch_blend_;
 }
 
 void GlSink::ApplyScissor() {
@@ -550,7 +571,14 @@ void GlSink::ApplyScissor() {
     const auto clamp_y = [&](double v) { return std::clamp(static_cast<int>(std::lround(v)), 0, window_h_); };
     const int left = clamp_x(view_x_ * sx), right = clamp_x((view_x_ + std::max(view_w_, 0)) * sx);
     const int top = clamp_y(view_y_ * sy), bottom = clamp_y((view_y_ + std::max(view_h_, 0)) * sy);
-    glScissor(left, window_h_ - bottom, right - left, bottom - top);
+    // A clip rectangle that holds the whole window clips nothing; the scissor test is then left
+    // off, since with it on llvmpipe gives up its fast linear path for the whole draw.
+    if (left == 0 && top == 0 && right == window_w_ && bottom == window_h_) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(left, window_h_ - bottom, right - left, bottom - top);
+    }
     scissor_dirty_ = false;
 }
 

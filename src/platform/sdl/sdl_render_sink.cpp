@@ -10,8 +10,17 @@
 // carry partial alpha the two are thresholded separately instead of as a product, and filtered
 // sampling softens the edges of the thresholded twin slightly.
 //
-// Untextured quads are drawn with a 1 x 1 white texture: SDL 2.26's software renderer alpha-blends
-// untextured rectangles whatever blend mode is set, while its textured path honours them all.
+// Untextured quads that simply replace the pixels they cover (solid and mask blending, alpha
+// blending at full alpha) are filled without texture or blending, which costs a renderer less for
+// the same pixels (the software rasteriser several times less); their alpha is made 255, so the
+// software renderer's forced alpha blending of rectangles changes nothing. Other untextured quads
+// are drawn without a texture in the current blend mode by the accelerated renderer, and with a
+// 1 x 1 white texture by the software one: SDL 2.26's software renderer alpha-blends untextured
+// rectangles whatever blend mode is set, while its textured path honours them all.
+//
+// SDL's software rasteriser visits every pixel of each triangle's bounding box, which for a long
+// strip turned at an angle (the striped background) is most of the window for a few pixels of
+// strip. Such quads are cut across their length into pieces with tight boxes.
 //
 // The software renderer also turns two triangles forming an axis-aligned rectangle into a
 // rectangle copy, and that copy loses a mirroring of the positions and vanishes entirely when it
@@ -38,6 +47,16 @@ constexpr int kMaxBatchQuads = 16384;
 constexpr std::uint8_t kMaskThreshold = 128;  // alpha 128/255 is the first value >= 0.5
 // Off-grid shift that keeps SDL from treating a quad as a rectangle; below its pixel precision.
 constexpr float kOffGrid = 1.0f / 1024.0f;
+// Stand in the batch's texture slot for untextured quads drawn without a texture: filled without
+// blending, or in plain colour with the current blend mode. Never the id of a real texture.
+constexpr TextureId kFill = 0xffffffffu, kPlainColour = 0xfffffffeu;
+// Texture size given for fills, whose rectangles never run out of texels.
+constexpr int kNoTexelLimit = 1 << 20;
+// SDL's software rasteriser visits every pixel of a triangle's bounding box. A parallelogram whose
+// box holds more than kSplitRatio times its own area (and at least kMinSplitBox pixels) is cut
+// across its length into pieces about kPieceAspect times as long as it is wide, at most kMaxPieces.
+constexpr float kSplitRatio = 4, kMinSplitBox = 4096, kPieceAspect = 2;
+constexpr int kMaxPieces = 256;
 
 struct SdlTexture {
     SDL_Texture* plain = nullptr;
@@ -85,6 +104,48 @@ bool IsPlainRectangle(const SDL_Vertex* q) {
            q[2].tex_coord.y == q[3].tex_coord.y && q[3].tex_coord.x == q[0].tex_coord.x &&
            SameColor(q[0].color, q[1].color) && SameColor(q[0].color, q[2].color) &&
            SameColor(q[0].color, q[3].color);
+}
+
+float Length(const SDL_Vertex& a, const SDL_Vertex& b) {
+    return std::hypot(b.position.x - a.position.x, b.position.y - a.position.y);
+}
+
+// The point a fraction t of the way from a to b, with its texture coordinates and colour.
+SDL_Vertex Between(const SDL_Vertex& a, const SDL_Vertex& b, float t) {
+    if (t >= 1) return b;
+    const auto mix = [t](float from, float to) { return from + (to - from) * t; };
+    const auto mix_byte = [t](Uint8 from, Uint8 to) {
+        return static_cast<Uint8>(std::lround(from + (static_cast<float>(to) - from) * t));
+    };
+    return {{mix(a.position.x, b.position.x), mix(a.position.y, b.position.y)},
+            {mix_byte(a.color.r, b.color.r), mix_byte(a.color.g, b.color.g), mix_byte(a.color.b, b.color.b),
+             mix_byte(a.color.a, b.color.a)},
+            {mix(a.tex_coord.x, b.tex_coord.x), mix(a.tex_coord.y, b.tex_coord.y)}};
+}
+
+// Whether corner 2 is where corners 1 and 3 put it in a parallelogram, in position and texture.
+bool IsParallelogram(const SDL_Vertex* q) {
+    const auto off = [](float a, float b, float c, float d) { return std::fabs(a + c - b - d); };
+    const float size = std::fabs(q[1].position.x - q[0].position.x) + std::fabs(q[1].position.y - q[0].position.y) +
+                       std::fabs(q[3].position.x - q[0].position.x) + std::fabs(q[3].position.y - q[0].position.y);
+    return off(q[0].position.x, q[1].position.x, q[2].position.x, q[3].position.x) <= size * 1e-4f &&
+           off(q[0].position.y, q[1].position.y, q[2].position.y, q[3].position.y) <= size * 1e-4f &&
+           off(q[0].tex_coord.x, q[1].tex_coord.x, q[2].tex_coord.x, q[3].tex_coord.x) <= 1e-5f &&
+           off(q[0].tex_coord.y, q[1].tex_coord.y, q[2].tex_coord.y, q[3].tex_coord.y) <= 1e-5f;
+}
+
+// How many pieces the software renderer draws a quad in: one, unless it is a parallelogram whose
+// bounding box is far larger than itself (a long strip turned at an angle).
+int PieceCount(const SDL_Vertex* q) {
+    if (!IsParallelogram(q)) return 1;
+    const float ax = q[1].position.x - q[0].position.x, ay = q[1].position.y - q[0].position.y;
+    const float bx = q[3].position.x - q[0].position.x, by = q[3].position.y - q[0].position.y;
+    const float area = std::fabs(ax * by - ay * bx);
+    const float box = (std::fabs(ax) + std::fabs(bx)) * (std::fabs(ay) + std::fabs(by));
+    if (area <= 0 || box < kMinSplitBox || box < kSplitRatio * area) return 1;
+    const float a = std::hypot(ax, ay), b = std::hypot(bx, by);
+    const float pieces = std::ceil(std::max(a, b) / (kPieceAspect * std::min(a, b)));
+    return static_cast<int>(std::min(pieces, static_cast<float>(kMaxPieces)));
 }
 
 enum class Fit { kDraw, kDrop, kTriangles };
@@ -146,7 +207,11 @@ class RenderSink final : public VideoSink {
     void SetViewport(int x, int y, int width, int height) override;
     void SetBlend(int mode) override;
     void DrawQuads(TextureId texture, const Vertex* vertices, int quad_count) override;
+    // The accelerated renderer rasterises every quad alike; the software one copies rectangles
+    // far faster than other quads, and an outline may turn one into the other.
+    bool TakesOutlines() const override { return !software_; }
     void Clear(std::uint8_t r, std::uint8_t g, std::uint8_t b) override;
+    void Submit() override;
     void Present(bool vsync) override;
     bool ReadPixels(int x, int y, int width, int height, std::uint8_t* rgba) override;
     int Width() const override { return width_; }
@@ -163,7 +228,19 @@ class RenderSink final : public VideoSink {
     void ApplyClip();
     void ComputeClip();
     void ReadOutputSize();
-    void AppendQuads(const Vertex* vertices, int quad_count);
+    // How an untextured quad is drawn in the current blend mode: kFill, kPlainColour, the white
+    // texture, or 0 when it would change no pixel.
+    TextureId UntexturedKind(const Vertex* quad) const;
+    // Queues untextured quads, each run of one kind in one batch.
+    void DrawUntextured(const Vertex* vertices, int quad_count);
+    // Queues quads drawn with texture (or kFill) in window pixels, in the batch of that texture.
+    void Queue(TextureId texture, const Vertex* vertices, int quad_count);
+    // Adds one quad to the batch, drawing the batch first when it is full.
+    void Append(const SDL_Vertex* quad);
+    // Software renderer: adds a quad in pieces when SDL would visit far more pixels than it covers.
+    void AppendInPieces(const SDL_Vertex* quad);
+    // Whether the quad's bounding box reaches the clip rectangle.
+    bool TouchesClip(const SDL_Vertex* quad) const;
     SDL_Texture* MakeTexture(int width, int height, const std::uint8_t* rgba, bool filtered);
 
     SDL_Window* window_;
@@ -186,6 +263,8 @@ class RenderSink final : public VideoSink {
     std::vector<int> indices_;               // two triangles per quad, built once
     std::vector<std::uint8_t> thresholded_;  // scratch for the masked twins
     TextureId white_ = 0;                    // stands in for "no texture"
+    // glFlush of the renderer's GL context, for renderers drawing through OpenGL; else nullptr.
+    void (*gl_flush_)() = nullptr;
 };
 
 RenderSink::RenderSink(SDL_Window* window, SDL_Renderer* renderer, bool software, int width, int height)
@@ -203,6 +282,9 @@ RenderSink::RenderSink(SDL_Window* window, SDL_Renderer* renderer, bool software
     ReadOutputSize();
     const std::uint8_t white[4] = {255, 255, 255, 255};
     white_ = CreateTexture(1, 1, white, false);
+    const std::string name = RendererName();
+    if (!software_ && name.rfind("opengl", 0) == 0)
+        gl_flush_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
 }
 
 RenderSink::~RenderSink() {
@@ -318,30 +400,49 @@ void RenderSink::SetBlend(int mode) {
 
 void RenderSink::DrawQuads(TextureId texture, const Vertex* vertices, int quad_count) {
     if (quad_count <= 0 || !vertices) return;
-    // A texture this sink does not hold (destroyed, or made by an earlier display) draws nothing.
     if (texture == 0) {
-        texture = white_;
-    } else if (texture == white_ || (texture != batch_texture_ && !textures_.count(texture))) {
+        DrawUntextured(vertices, quad_count);
         return;
     }
+    // A texture this sink does not hold (destroyed, or made by an earlier display) draws nothing.
+    if (texture == white_ || (texture != batch_texture_ && !textures_.count(texture))) return;
+    Queue(texture, vertices, quad_count);
+}
+
+TextureId RenderSink::UntexturedKind(const Vertex* quad) const {
+    const Vertex& v = quad[0];
+    for (int i = 1; i < 4; ++i) {
+        if (quad[i].r != v.r || quad[i].g != v.g || quad[i].b != v.b || quad[i].a != v.a) return white_;
+    }
+    if (blend_ == BlendMask && v.a < kMaskThreshold) return 0;  // writes no pixel at all
+    const bool replaces = blend_ == BlendSolid || blend_ == BlendMask || (blend_ == BlendAlpha && v.a == 255);
+    if (replaces) return kFill;
+    return software_ ? white_ : kPlainColour;
+}
+
+void RenderSink::DrawUntextured(const Vertex* vertices, int quad_count) {
+    int start = 0;
+    while (start < quad_count) {
+        const TextureId kind = UntexturedKind(vertices + start * 4);
+        int end = start + 1;
+        while (end < quad_count && UntexturedKind(vertices + end * 4) == kind) ++end;
+        if (kind != 0) Queue(kind, vertices + start * 4, end - start);
+        start = end;
+    }
+}
+
+void RenderSink::Queue(TextureId texture, const Vertex* vertices, int quad_count) {
     if (texture != batch_texture_) {
         Flush();
         batch_texture_ = texture;
     }
-    while (quad_count > 0) {
-        const int room = kMaxBatchQuads - static_cast<int>(batch_.size() / 4);
-        const int take = std::min(room, quad_count);
-        AppendQuads(vertices, take);
-        vertices += take * 4;
-        quad_count -= take;
-        if (quad_count > 0) Flush();
-    }
-}
-
-void RenderSink::AppendQuads(const Vertex* vertices, int quad_count) {
     const bool mask = blend_ == BlendMask;
-    const SdlTexture& texture = textures_.at(batch_texture_);
-    const bool white = batch_texture_ == white_;
+    const bool fill = texture == kFill;
+    const bool whole_texel = fill || texture == white_ || texture == kPlainColour;
+    // A fill has no texels to run out of: its rectangles never need the triangle path.
+    const bool untextured = fill || texture == kPlainColour;
+    const int texture_w = untextured ? kNoTexelLimit : textures_.at(texture).width;
+    const int texture_h = untextured ? kNoTexelLimit : textures_.at(texture).height;
     constexpr SDL_FPoint kWholeTexel[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (int q = 0; q < quad_count; ++q, vertices += 4) {
         SDL_Vertex out[4];
@@ -349,23 +450,75 @@ void RenderSink::AppendQuads(const Vertex* vertices, int quad_count) {
             const Vertex& v = vertices[i];
             out[i].position = {v.x * scale_x_, v.y * scale_y_};
             out[i].color = {v.r, v.g, v.b, v.a};
-            if (mask) out[i].color.a = v.a >= kMaskThreshold ? 255 : 0;
-            out[i].tex_coord = white ? kWholeTexel[i] : SDL_FPoint{v.u, v.v};
+            if (mask || fill) out[i].color.a = v.a >= kMaskThreshold || fill ? 255 : 0;
+            out[i].tex_coord = whole_texel ? kWholeTexel[i] : SDL_FPoint{v.u, v.v};
         }
-        if (software_ && IsPlainRectangle(out) &&
-            FitRectangle(out, clip_, texture.width, texture.height) == Fit::kDrop)
-            continue;
-        batch_.insert(batch_.end(), out, out + 4);
+        if (!software_) {
+            Append(out);
+        } else if (IsPlainRectangle(out)) {
+            if (FitRectangle(out, clip_, texture_w, texture_h) != Fit::kDrop) Append(out);
+        } else {
+            AppendInPieces(out);
+        }
     }
+}
+
+void RenderSink::Append(const SDL_Vertex* quad) {
+    if (batch_.size() / 4 >= static_cast<std::size_t>(kMaxBatchQuads)) Flush();
+    batch_.insert(batch_.end(), quad, quad + 4);
+}
+
+void RenderSink::AppendInPieces(const SDL_Vertex* quad) {
+    const int pieces = PieceCount(quad);
+    if (pieces <= 1) {
+        Append(quad);
+        return;
+    }
+    // Cut along the longer pair of sides; corner order (and so winding) stays that of the quad.
+    const bool along_top = Length(quad[0], quad[1]) >= Length(quad[0], quad[3]);
+    for (int k = 0; k < pieces; ++k) {
+        const float t0 = static_cast<float>(k) / pieces, t1 = static_cast<float>(k + 1) / pieces;
+        SDL_Vertex piece[4];
+        if (along_top) {
+            piece[0] = Between(quad[0], quad[1], t0);
+            piece[1] = Between(quad[0], quad[1], t1);
+            piece[2] = Between(quad[3], quad[2], t1);
+            piece[3] = Between(quad[3], quad[2], t0);
+        } else {
+            piece[0] = Between(quad[0], quad[3], t0);
+            piece[1] = Between(quad[1], quad[2], t0);
+            piece[2] = Between(quad[1], quad[2], t1);
+            piece[3] = Between(quad[0], quad[3], t1);
+        }
+        if (TouchesClip(piece)) Append(piece);
+    }
+}
+
+bool RenderSink::TouchesClip(const SDL_Vertex* quad) const {
+    float left = quad[0].position.x, right = left, top = quad[0].position.y, bottom = top;
+    for (int i = 1; i < 4; ++i) {
+        left = std::min(left, quad[i].position.x);
+        right = std::max(right, quad[i].position.x);
+        top = std::min(top, quad[i].position.y);
+        bottom = std::max(bottom, quad[i].position.y);
+    }
+    return right >= clip_.x && left <= clip_.x + clip_.w && bottom >= clip_.y && top <= clip_.y + clip_.h;
 }
 
 void RenderSink::Flush() {
     if (batch_.empty()) return;
     ApplyClip();
+    const int count = static_cast<int>(batch_.size());
+    if (batch_texture_ == kFill || batch_texture_ == kPlainColour) {
+        // Untextured triangles take the draw blend mode; a fill writes without blending.
+        SDL_SetRenderDrawBlendMode(renderer_, batch_texture_ == kFill ? SDL_BLENDMODE_NONE : SdlBlendMode(blend_));
+        SDL_RenderGeometry(renderer_, nullptr, batch_.data(), count, indices_.data(), count / 4 * 6);
+        batch_.clear();
+        return;
+    }
     const SdlTexture& entry = textures_.at(batch_texture_);
     SDL_Texture* texture = blend_ == BlendMask ? entry.masked : entry.plain;
     SDL_SetTextureBlendMode(texture, SdlBlendMode(blend_));
-    const int count = static_cast<int>(batch_.size());
     SDL_RenderGeometry(renderer_, texture, batch_.data(), count, indices_.data(), count / 4 * 6);
     batch_.clear();
 }
@@ -394,6 +547,15 @@ void RenderSink::Clear(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, r, g, b, 255);
     SDL_RenderFillRect(renderer_, nullptr);
+}
+
+void RenderSink::Submit() {
+    Flush();
+    // SDL keeps every command until it is flushed: run them now, so a frame's drawing is done (by
+    // the software rasteriser, on this thread) or on its way (to the GPU, or to llvmpipe's
+    // threads once GL is flushed too) before the frame pump sleeps, presented frame or not.
+    SDL_RenderFlush(renderer_);
+    if (gl_flush_) gl_flush_();
 }
 
 void RenderSink::Present(bool vsync) {
@@ -430,6 +592,12 @@ std::unique_ptr<VideoSink> OpenRenderSink(SDL_Window* window, bool accelerated, 
     if (!window) return nullptr;
     // Consecutive geometry calls are merged by SDL where the state allows.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    // The software renderer's picture goes to the window through the system's own framebuffer
+    // (shared memory on X11). SDL would otherwise copy it each frame into a texture of a second,
+    // OpenGL renderer and draw that, which costs milliseconds a frame where OpenGL is itself
+    // rasterised in software. SDL decides this once, for the first window that asks, and a
+    // player's own setting of the hint in the environment wins.
+    if (!accelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Renderer* renderer =
         SDL_CreateRenderer(window, -1, accelerated ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
     SDL_RendererInfo info;
