@@ -2,7 +2,9 @@
 // frame around every texel that can come out of sampling with any alpha at all. Drawn instead of
 // the frame's rectangle, it leaves out pixels that would only blend in nothing (fully transparent
 // texels), with the same two triangles: a software rasteriser works in blocks of pixels and
-// pays for every triangle, so outlines with more corners cost more than the pixels they save.
+// pays for every triangle, so outlines with more corners cost more than the pixels they save
+// (eight corners drawn as a fan of six triangles made 20-pixel sprites 1.7 times slower on
+// llvmpipe for 16 % fewer pixels).
 #pragma once
 
 #include <cstdint>
