@@ -4,7 +4,7 @@
 // texels), with the same two triangles: a software rasteriser works in blocks of pixels and
 // pays for every triangle, so outlines with more corners cost more than the pixels they save
 // (eight corners drawn as a fan of six triangles made 20-pixel sprites 1.7 times slower on
-// llvmpipe for 16 % fewer pixels).
+// llvmpipe for 14 % fewer pixels).
 #pragma once
 
 #include <cstdint>
