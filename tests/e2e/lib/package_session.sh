@@ -17,10 +17,17 @@ source "$(dirname "$0")/game_driver.sh"
 
 start_program "$out/package_first_stdout.txt"
 grep -qF "$player_files" "$player_files/Debug.txt" || fail "the log does not name the player's folder"
-# A screenshot of a game under way, the picture the AppStream entry shows: the start control, the
-# first formation fading in, fire to the right and then to the left into it, F11.
+# Screenshots go to the player's folder: one early in the game, waited for here, since a craft
+# left standing may be lost by the time the formation comes (the safe zone wanders off it); then
+# the picture the AppStream entry shows, if the game still runs: the first formation fading in,
+# fire to the right and then to the left into it, F11.
+screenshots() { ls "$player_files/"Vantor\ 42\ \(Screenshot_*\).png 2>/dev/null || true; }
 xdotool key --window "$wid" --delay 100 z
-sleep 9
+sleep 2
+xdotool key --window "$wid" --delay 100 F11
+for _ in $(seq 50); do [ -n "$(screenshots)" ] && break; sleep 0.1; done
+[ -n "$(screenshots)" ] || fail "no screenshot in the player's folder; the log says: $(tr -d '\r' <"$player_files/Debug.txt" | grep 'Screenshot' | tr '\n\t' '  ')"
+sleep 6
 xdotool keydown --window "$wid" x
 sleep 1.5
 xdotool keyup --window "$wid" x
@@ -37,8 +44,7 @@ check_score_file_whole "$scores"
 [ "$(grep -c '|' "$scores")" -eq 2 ] || fail "scores.dat does not hold exactly one game"
 [ "$(head -n 1 "$scores" | tr -d '\r' | cut -d'|' -f2)" = "Oona Package" ] || fail "no record of the game"
 [ -s "$player_files/Setup.ini" ] || fail "Setup.ini not kept"
-shot=$(ls "$player_files/"Vantor\ 42\ \(Screenshot_*\).png 2>/dev/null | head -1 || true)
-[ -n "$shot" ] || fail "no screenshot in the player's folder"
+shot=$(screenshots | tail -1)
 [ "$(/usr/bin/convert "$shot" -format '%wx%h' info:)" = "800x600" ] || fail "screenshot is not 800x600"
 cp "$shot" "$out/package_screenshot.png"
 closing=$(tr -d '\r' < "$player_files/Debug.txt" | tail -n 5)
