@@ -1,11 +1,11 @@
-// Vantor's entry point: enter the executable's folder, connect the game to the framework, run.
+// The entry point of every game of the series: enter the executable's folder, let the game the
+// executable is built for connect itself to the framework, run.
 #include "framework/program.h"
-#include "game/game.h"
 #include "platform/system.h"
 
 int main() {
     platform::EnterExecutableFolder();
     platform::TuneHeap();
-    game::ConnectProgram();
+    framework::ConnectGame();
     framework::RunProgram();
 }

@@ -1,9 +1,10 @@
-// vantor-replay: plays a replay headless (no window, no sound, a clock that never waits), as fast
-// as the machine allows, and says whether the game still plays out as recorded. For players'
-// bug reports and for the tests.
+// <command>-replay, the replay checker of every game of the series (built once per game): plays a
+// replay headless (no window, no sound, a clock that never waits), as fast as the machine allows,
+// and says whether the game still plays out as recorded. For players' bug reports and for the
+// tests.
 //
-//   vantor-replay FILE          prints score=<S> frames=<F> match=<yes|no>
-//   vantor-replay --info FILE   prints the replay's header without playing it
+//   <command>-replay FILE          prints score=<S> frames=<F> match=<yes|no>
+//   <command>-replay --info FILE   prints the replay's header without playing it
 //
 // Exit status: 0 match, 1 mismatch, 2 unreadable (damaged, truncated, not a replay), 3 another
 // format or game-logic version, 64 a wrong command line.
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "controls/controls.h"
 #include "framework/display_setup.h"
@@ -21,7 +23,7 @@
 #include "framework/program.h"
 #include "framework/replay.h"
 #include "framework/settings.h"
-#include "game/game.h"
+#include "framework/game_info.h"
 #include "platform/headless/headless.h"
 #include "scores/results_panel.h"
 
@@ -29,24 +31,35 @@ namespace {
 
 constexpr int kMatch = 0, kMismatch = 1, kUnreadable = 2, kOtherVersion = 3, kUsage = 64;
 
+std::string CheckerName() {
+    return framework::ProgramName + "-replay";
+}
+
 int Usage() {
-    std::fputs("usage: vantor-replay [--info] FILE\n", stderr);
+    std::fprintf(stderr, "usage: %s [--info] FILE\n", CheckerName().c_str());
     return kUsage;
+}
+
+// The label of a mode or level the game names; "?" for one it does not.
+const char* Label(const std::vector<std::string>& labels, int index) {
+    return index >= 0 && index < static_cast<int>(labels.size()) ? labels[static_cast<std::size_t>(index)].c_str()
+                                                                  : "?";
 }
 
 int PrintHeader(const std::string& path) {
     framework::ReplayHeader h;
     std::string why;
     if (!framework::ReadReplayHeader(path, h, why)) {
-        std::fprintf(stderr, "vantor-replay: %s: %s\n", path.c_str(), why.c_str());
+        std::fprintf(stderr, "%s: %s: %s\n", CheckerName().c_str(), path.c_str(), why.c_str());
         return h.format_version != framework::ReplayFormatVersion ? kOtherVersion : kUnreadable;
     }
-    static const char* const kModes[3] = {"Normal", "Hard", "Harder"};
+    const framework::GameIdentity& game = framework::Identity();
     const int settings = static_cast<int>(h.play_settings.size());
     std::printf("format=%d logic=%d (this game plays %d)\n", h.format_version, h.logic_version,
-                game::GameLogicVersion);
-    std::printf("game=%s difficulty=%s player=%s\n", h.game_folder.c_str(),
-                h.game_mode >= 0 && h.game_mode <= 2 ? kModes[h.game_mode] : "?", h.player_name.c_str());
+                framework::Game.logic_version);
+    std::printf("game=%s difficulty=%s player=%s\n", h.game_folder.c_str(), Label(game.modes, h.game_mode),
+                h.player_name.c_str());
+    if (!game.levels.empty()) std::printf("level=%s\n", Label(game.levels, h.level));
     std::printf("date=%s %s timestamp=%lld\n", scores::FormatDate(h.timestamp).c_str(),
                 scores::FormatClock(h.timestamp).c_str(), static_cast<long long>(h.timestamp));
     std::printf("score=%lld frames=%u quit=%d ended_at_exit=%d\n", static_cast<long long>(h.score),
@@ -71,7 +84,7 @@ void PrepareHeadlessGame() {
     framework::ResetDrawHelpers();
     controls::ResetControls();
     controls::InitControls();
-    game::ConnectProgram();
+    framework::ConnectGame();
     if (framework::Game.create_game_state) framework::Game.create_game_state();
 }
 
@@ -96,7 +109,7 @@ int Play(const std::string& path) {
     switch (outcome.kind) {
         case framework::ReplayOutcome::Unreadable:
         case framework::ReplayOutcome::OtherVersion:
-            std::fprintf(stderr, "vantor-replay: %s: %s\n", path.c_str(), outcome.message.c_str());
+            std::fprintf(stderr, "%s: %s: %s\n", CheckerName().c_str(), path.c_str(), outcome.message.c_str());
             return outcome.kind == framework::ReplayOutcome::Unreadable ? kUnreadable : kOtherVersion;
         default:
             break;
@@ -113,6 +126,8 @@ int Play(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The game's identity first: its replays are known by their first bytes and its folder.
+    framework::ConnectGame();
     if (argc == 2 && argv[1][0] != '-') return Play(argv[1]);
     if (argc == 3 && std::string(argv[1]) == "--info") return PrintHeader(argv[2]);
     return Usage();

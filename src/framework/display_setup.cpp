@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/draw_helpers.h"
+#include "framework/engine_test.h"
 #include "framework/game_info.h"
 #include "framework/hooks.h"
 #include "framework/log.h"
@@ -114,6 +115,17 @@ void CreateCrashMarker() {
     if (platform::Stream marker = platform::WriteFile(kCrashMarker)) platform::CloseStream(marker);
 }
 
+// A connected game's assets: the engine test first, since the sprite budgets must be known
+// before the first game frame is drawn (without it no particle is drawn at all), then the
+// sequencer's instruments, then the game's own images and sounds.
+void LoadGameAssets() {
+    if (!Game.load_game_assets) return;
+    const GameIdentity& game = Identity();
+    if (game.engine_test_fps > 0) EngineTest(game.engine_test_fps, game.engine_test_scale);
+    if (Screens.load_instruments) Screens.load_instruments();
+    Game.load_game_assets();
+}
+
 }  // namespace
 
 bool ModeShapeUsable(int width, int height) {
@@ -157,7 +169,7 @@ void ApplyDisplaySettings() {
     LogLine("\tRenderer in use : " + platform::GraphicsRendererName());
     ApplyVirtualResolution();
     LoadCommonAssets();
-    if (Game.load_game_assets) Game.load_game_assets();
+    LoadGameAssets();
     LogLine(kRule);
     platform::DeleteFile(kCrashMarker);
 }

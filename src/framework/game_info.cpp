@@ -1,7 +1,31 @@
-// Names derived from the build constants.
+// The game's identity and the names derived from it.
 #include "framework/game_info.h"
 
 namespace framework {
+
+std::string GameTitle;
+int WeekNumber = 0;
+std::string ProgramName;
+
+namespace {
+
+GameIdentity identity;
+
+}  // namespace
+
+void SetGameIdentity(const GameIdentity& given) {
+    identity = given;
+    if (identity.digest_values.size() > static_cast<std::size_t>(MaxDigestValues))
+        identity.digest_values.resize(MaxDigestValues);
+    identity.replay_magic.resize(8, ' ');
+    GameTitle = identity.title;
+    WeekNumber = identity.number;
+    ProgramName = identity.command;
+}
+
+const GameIdentity& Identity() {
+    return identity;
+}
 
 std::string WeekLabel() {
     return std::to_string(WeekNumber);

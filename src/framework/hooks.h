@@ -3,18 +3,24 @@
 // framework runs on its own (tests run it without any game).
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
+
+#include "framework/game_info.h"
 
 namespace framework {
 
 // A few numbers that sum up the state of a game in progress; a replay compares them at every
 // checkpoint, so a replay that no longer matches the game is caught where it starts to differ.
+// The score, then the values the game names in its identity (digest_values), in that order.
 struct GameDigest {
     std::int64_t score = 0;
-    float health = 0;
-    float craft_x = 0, craft_y = 0;
-    std::int32_t enemies = 0;
+    std::array<std::int64_t, MaxDigestValues> values{};
+    // Sets value i to an integer, or to a float's bits.
+    void Set(int i, std::int64_t value) { values[static_cast<std::size_t>(i)] = value; }
+    void Set(int i, float value) { values[static_cast<std::size_t>(i)] = std::bit_cast<std::uint32_t>(value); }
 };
 
 struct GameHooks {
@@ -25,8 +31,8 @@ struct GameHooks {
     void (*digest)(GameDigest& digest) = nullptr;
     // Stops what a game cut short leaves running (its music), when a replay is stopped mid-game.
     void (*abandon_game)() = nullptr;
-    // Loads the game's images and sounds after the common assets (the game runs the engine test
-    // first). Called on every display setup.
+    // Loads the game's images and sounds after the common assets, the engine test and the
+    // instruments. Called on every display setup.
     void (*load_game_assets)() = nullptr;
     // Creates the game's world lists and per-game tables, once at start-up.
     void (*create_game_state)() = nullptr;
@@ -47,6 +53,8 @@ struct ScreenHooks {
     void (*music_tick)() = nullptr;
     // Loads and starts a sequenced song (title screen keys M, N, B).
     void (*play_song)(const std::string& name, int seed, int step) = nullptr;
+    // Loads the sequencer's instruments (asset loading, before the game's own assets).
+    void (*load_instruments)() = nullptr;
     // Draws the on-screen message stack.
     void (*draw_messages)() = nullptr;
     // Posts an on-screen message.

@@ -1,6 +1,9 @@
 // Start-up and the program's process-wide state.
 #include "framework/program.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "controls/controls.h"
 #include "framework/data_tree.h"
 #include "framework/display_setup.h"
@@ -31,29 +34,6 @@ platform::Channel Channels[ChannelSlots];
 float ChannelVolumes[ChannelSlots];
 
 namespace {
-
-const char* const kCredits[20] = {
-    "A Game by Halvik",
-    "tamblin.net  /  halvik.net",
-    "",
-    "Game",
-    "Made with C++ and SDL2",
-    "using Halvik's Framework",
-    "",
-    "Graphics",
-    "Font : Roboto Condensed by Google",
-    "Font : Roboto Condensed Bold by Google",
-    "Font : Rampart One by Fontworks",
-    "All other graphics by Halvik",
-    "",
-    "Sound Effects created using",
-    "sfxgen by the Vantor team",
-    "vantor-game.github.io/sfxgen",
-    "",
-    "Music : Shiny Tech 2",
-    "by the Vantor team",
-    "vantor-game.github.io",
-};
 
 void WriteLogHeader() {
     const std::string hyphens(28, '-');
@@ -105,8 +85,10 @@ void WaitForSplash(int until) {
 
 void FillCredits() {
     for (auto& line : CreditLines) line.clear();
-    for (int i = 0; i < 20; ++i) CreditLines[i + 1] = kCredits[i];
-    CreditCount = 21;
+    const std::vector<std::string>& credits = Identity().credits;
+    const int count = std::min(static_cast<int>(credits.size()), 20);
+    for (int i = 0; i < count; ++i) CreditLines[i + 1] = credits[static_cast<std::size_t>(i)];
+    CreditCount = count + 1;
 }
 
 void ResetProgram() {
@@ -141,9 +123,9 @@ void RunProgram() {
     platform::Print(platform::CurrentDir());
     const int splash_until = platform::MilliSecs() + 2500;
     ApplyDisplaySettings();
-    PointerMode = 0;
-    PadCount = 4;
-    BadgeCount = 16;
+    PointerMode = Identity().pointer_mode;
+    PadCount = Identity().pad_count;
+    BadgeCount = Identity().badge_count;
     InGame = 0;
     if (Game.create_game_state) Game.create_game_state();
     LogLine("Finished Loading");

@@ -11,9 +11,11 @@ namespace framework {
 extern int InGame;
 // MilliSecs() when the current game started; the frame pump adds every pause to it.
 extern int GameStartTime;
-// 0: screens are played with keys and joysticks (the play loop's show-pointer flag).
+// 0: the game is played with keys and joysticks; 1: with the mouse, and the play loop draws the
+// pointer (its show-pointer flag). Set from the game's identity at start-up.
 extern int PointerMode;
-// Difficulty chosen on the title screen: 0 "Normal", 1 "Hard", 2 "Harder".
+// The mode (difficulty) and level chosen on the title screen, among the game's labels; with the
+// flags, the category of a score record.
 extern int CurrentGameMode;
 extern int CurrentLevel, CurrentGameFlags;
 // Number of players whose pads the settings menu shows, and of badges the results panel draws.
@@ -29,8 +31,11 @@ inline constexpr int ChannelSlots = 260;
 extern platform::Channel Channels[ChannelSlots];
 extern float ChannelVolumes[ChannelSlots];
 
-// Fills CreditLines 1 to 20.
+// Fills CreditLines from 1 with the game's credit lines (up to 20).
 void FillCredits();
+// Defined by the game an executable is built for: gives the framework the game's identity and
+// hooks and connects the screens it uses. Called before RunProgram and by replay checkers.
+void ConnectGame();
 // Start-up: tables, "Files/", log, setup file, game folder, display and assets, then the title
 // screen. Does not return: the process ends in the exit screen.
 [[noreturn]] void RunProgram();

@@ -394,6 +394,8 @@ void ResumeTape() noexcept {
 
 // ---- checkpoints -----------------------------------------------------------------------------------
 
+// The score, then each value the game names: a float's bits unsigned, an integer signed (the
+// same encoding for every game, so a game's older replays read alike).
 void WriteCheckpoint() {
     const Checkpoint c = TakeCheckpoint();
     TapeWriter& out = session.out;
@@ -401,36 +403,43 @@ void WriteCheckpoint() {
     out.Unsigned(session.frames);
     out.Unsigned(c.random);
     out.Signed(c.game.score);
-    out.Unsigned(std::bit_cast<std::uint32_t>(c.game.health));
-    out.Unsigned(std::bit_cast<std::uint32_t>(c.game.craft_x));
-    out.Unsigned(std::bit_cast<std::uint32_t>(c.game.craft_y));
-    out.Signed(c.game.enemies);
+    const std::vector<DigestValue>& named = Identity().digest_values;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        if (named[i].is_float) {
+            out.Unsigned(static_cast<std::uint32_t>(c.game.values[i]));
+        } else {
+            out.Signed(c.game.values[i]);
+        }
+    }
 }
 
 Checkpoint ReadCheckpoint() {
     ExpectTag(kCheckpointTag);
-    std::uint64_t frame = 0, random = 0, health = 0, x = 0, y = 0;
-    std::int64_t score = 0, enemies = 0;
-    TapeReader& in = session.in;
-    if (!in.Unsigned(frame) || !in.Unsigned(random) || !in.Signed(score) || !in.Unsigned(health) ||
-        !in.Unsigned(x) || !in.Unsigned(y) || !in.Signed(enemies) || frame != session.frames)
-        Damaged();
+    std::uint64_t frame = 0, random = 0;
     Checkpoint c;
+    TapeReader& in = session.in;
+    if (!in.Unsigned(frame) || !in.Unsigned(random) || !in.Signed(c.game.score) || frame != session.frames)
+        Damaged();
     c.random = static_cast<std::uint32_t>(random);
-    c.game.score = score;
-    c.game.health = std::bit_cast<float>(static_cast<std::uint32_t>(health));
-    c.game.craft_x = std::bit_cast<float>(static_cast<std::uint32_t>(x));
-    c.game.craft_y = std::bit_cast<float>(static_cast<std::uint32_t>(y));
-    c.game.enemies = static_cast<std::int32_t>(enemies);
+    const std::vector<DigestValue>& named = Identity().digest_values;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        std::uint64_t bits = 0;
+        const bool read = named[i].is_float ? in.Unsigned(bits) : in.Signed(c.game.values[i]);
+        if (!read) Damaged();
+        if (named[i].is_float) c.game.values[i] = static_cast<std::uint32_t>(bits);
+    }
     return c;
 }
 
 template <typename T>
-void CompareField(std::string& differs, const char* name, T recorded, T now) {
+void CompareField(std::string& differs, const std::string& name, T recorded, T now) {
     if (recorded == now) return;
     if (!differs.empty()) differs += ", ";
-    differs +=
-        std::string(name) + " " + std::to_string(recorded) + " recorded, " + std::to_string(now) + " now";
+    differs += name + " " + std::to_string(recorded) + " recorded, " + std::to_string(now) + " now";
+}
+
+float AsFloat(std::int64_t bits) {
+    return std::bit_cast<float>(static_cast<std::uint32_t>(bits));
 }
 
 void CompareCheckpoint() {
@@ -439,10 +448,14 @@ void CompareCheckpoint() {
     std::string differs;
     CompareField(differs, "generator", recorded.random, now.random);
     CompareField(differs, "score", recorded.game.score, now.game.score);
-    CompareField(differs, "health", recorded.game.health, now.game.health);
-    CompareField(differs, "craft x", recorded.game.craft_x, now.game.craft_x);
-    CompareField(differs, "craft y", recorded.game.craft_y, now.game.craft_y);
-    CompareField(differs, "enemies", recorded.game.enemies, now.game.enemies);
+    const std::vector<DigestValue>& named = Identity().digest_values;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        if (named[i].is_float) {
+            CompareField(differs, named[i].name, AsFloat(recorded.game.values[i]), AsFloat(now.game.values[i]));
+        } else {
+            CompareField(differs, named[i].name, recorded.game.values[i], now.game.values[i]);
+        }
+    }
     if (!differs.empty())
         Diverge("checkpoint at frame " + std::to_string(session.frames) + " differs: " + differs);
 }

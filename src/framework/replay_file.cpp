@@ -6,10 +6,19 @@
 
 #include <cstring>
 
+#include "framework/game_info.h"
+
 namespace framework {
 namespace {
 
-constexpr char kMagic[8] = {'V', 'A', 'N', 'T', 'O', 'R', 'R', 'P'};
+constexpr std::size_t kMagicSize = 8;
+
+// The game's own eight bytes: a replay of another game is not taken for one of this game.
+std::string Magic() {
+    std::string magic = Identity().replay_magic;
+    magic.resize(kMagicSize, ' ');
+    return magic;
+}
 constexpr std::size_t kMaxText = 4096;
 constexpr std::size_t kMaxSettings = 4096;
 
@@ -119,8 +128,8 @@ void ReadFields(Reader& r, ReplayHeader& h) {
 
 // Magic, versions and the header's own fields; the reader is left at the tape sizes.
 ReplayStatus ReadHead(Reader& r, ReplayHeader& header, std::string& why) {
-    const auto magic = r.Take(sizeof kMagic);
-    if (!r.ok() || std::memcmp(magic.data(), kMagic, sizeof kMagic) != 0) {
+    const auto magic = r.Take(kMagicSize);
+    if (!r.ok() || std::memcmp(magic.data(), Magic().data(), kMagicSize) != 0) {
         why = "not a replay file";
         return ReplayStatus::Unreadable;
     }
@@ -152,7 +161,7 @@ std::vector<std::uint8_t> EncodeReplay(const ReplayHeader& header, std::span<con
     Writer fields;
     WriteFields(fields, header);
     Writer w;
-    w.Bytes(kMagic, sizeof kMagic);
+    w.Bytes(Magic().data(), kMagicSize);
     w.U(static_cast<std::uint64_t>(header.format_version), 2);
     w.U(static_cast<std::uint64_t>(header.logic_version), 2);
     w.U(fields.Out().size(), 4);
@@ -175,8 +184,8 @@ ReplayStatus DecodeReplayHeader(std::span<const std::uint8_t> bytes, ReplayHeade
 }
 
 ReplayStatus DecodeReplay(std::span<const std::uint8_t> bytes, ReplayFile& file, std::string& why) {
-    if (bytes.size() < sizeof kMagic + 4) {
-        why = bytes.size() >= sizeof kMagic ? "the file is truncated" : "not a replay file";
+    if (bytes.size() < kMagicSize + 4) {
+        why = bytes.size() >= kMagicSize ? "the file is truncated" : "not a replay file";
         return ReplayStatus::Unreadable;
     }
     Reader r(bytes.first(bytes.size() - 4));

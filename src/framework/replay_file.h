@@ -2,7 +2,7 @@
 // game read from the platform, see replay.h) compressed with zlib, then a CRC-32 over every byte
 // before it. Numbers are little-endian; a text is a 16-bit length and its bytes.
 //
-//   "VANTORRP"                    magic
+//   8 bytes                       magic, the game's own (its identity's replay_magic)
 //   u16 format version            the layout of this file
 //   u16 game-logic version        the rules of the game the tape was recorded under
 //   u32 header size               bytes from the game folder to the end of the settings

@@ -1,6 +1,8 @@
 // The title screen: credits, results panel, difficulty choice and start prompt. Each game is
 // started from here and returns here.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "controls/controls.h"
 #include "framework/display_setup.h"
@@ -23,8 +25,6 @@ namespace framework {
 namespace {
 
 constexpr int kKeyEscape = 27, kKeyR = 82;
-// The keys the title screen acts on when they are hit: the three songs and the replay.
-constexpr int kTitleKeys[4] = {77, 78, 66, kKeyR};
 // Frames without any input after which the best replay plays by itself (60 seconds).
 constexpr int kAttractFrames = 3600;
 
@@ -73,15 +73,8 @@ void DrawSettingsHint() {
 }
 
 void SongKeys() {
-    struct SongKey {
-        int code;
-        const char* name;
-        int seed;
-    };
-    const SongKey songs[3] = {
-        {kTitleKeys[0], "Hoplark", 17}, {kTitleKeys[1], "Mario", 1}, {kTitleKeys[2], "Pipeline", 64}};
-    for (const SongKey& song : songs) {
-        if (platform::KeyHit(song.code) && Screens.play_song) Screens.play_song(song.name, song.seed, 125);
+    for (const SongKey& song : Identity().songs) {
+        if (platform::KeyHit(song.key) && Screens.play_song) Screens.play_song(song.name, song.seed, song.step);
     }
 }
 
@@ -105,7 +98,8 @@ void StartGame(TitleState& state, int w, int h) {
     if (Game.run_game) Game.run_game();
     DropGameRecording();
     // Letters typed into the name are no commands for the title screen: their presses go.
-    for (int key : kTitleKeys) platform::KeyHit(key);
+    for (const SongKey& song : Identity().songs) platform::KeyHit(song.key);
+    platform::KeyHit(kKeyR);
     InGame = 0;
     state.escape_lock = 1;
     state.input_lock = 1;
@@ -113,35 +107,65 @@ void StartGame(TitleState& state, int w, int h) {
     if (Screens.results_after_game) Screens.results_after_game();
 }
 
+int ModeCount() {
+    return std::max(1, static_cast<int>(Identity().modes.size()));
+}
+
+int LevelCount() {
+    return static_cast<int>(Identity().levels.size());
+}
+
+// The modes in a column, the chosen one bright; a click chooses one.
 void DifficultyMenu(int slide, int w, int h) {
-    struct Entry {
-        int mode;
-        const char* label;
-        int dy;
-    };
-    const Entry entries[3] = {{0, "Normal", 200}, {1, "Hard", 250}, {2, "Harder", 300}};
     UseFontSlot(8);
-    for (const Entry& entry : entries) {
-        SetColorAlpha(255, 255, 255, entry.mode == CurrentGameMode ? 1.0f : 0.5f);
+    const std::vector<std::string>& modes = Identity().modes;
+    for (int mode = 0; mode < static_cast<int>(modes.size()); ++mode) {
+        SetColorAlpha(255, 255, 255, mode == CurrentGameMode ? 1.0f : 0.5f);
         const int x = w / 2 - 100;
-        const int y = h / 2 + entry.dy - (800 - slide * 25);
-        DrawTextAligned(x, y, entry.label, 0, 0);
-        if (PointerIn(x, y, 200, 40) && platform::MouseDown(1)) CurrentGameMode = entry.mode;
+        const int y = h / 2 + 200 + mode * 50 - (800 - slide * 25);
+        DrawTextAligned(x, y, modes[static_cast<std::size_t>(mode)], 0, 0);
+        if (PointerIn(x, y, 200, 40) && platform::MouseDown(1)) CurrentGameMode = mode;
     }
 }
 
-void DifficultyKeys(TitleState& state) {
+// The levels in a row under the modes, the chosen one bright; a click chooses one.
+void LevelMenu(int slide, int w, int h) {
+    const std::vector<std::string>& levels = Identity().levels;
+    if (levels.empty()) return;
+    UseFontSlot(3);
+    constexpr int kGap = 24;
+    int row_width = -kGap;
+    for (const std::string& label : levels) row_width += platform::TextWidth(label) + kGap;
+    int x = w / 2 - row_width / 2;
+    const int y = h / 2 + 200 + ModeCount() * 50 + 10 - (800 - slide * 25);
+    SetColorAlpha(255, 255, 255, 0.5f);
+    DrawTextAligned(w / 2, y - 16, "Level", 1, 0);
+    for (int level = 0; level < LevelCount(); ++level) {
+        const std::string& label = levels[static_cast<std::size_t>(level)];
+        const int width = platform::TextWidth(label);
+        const bool chosen = level == CurrentLevel;
+        SetColorAlpha(chosen ? 255 : 200, chosen ? 255 : 200, chosen ? 0 : 200, chosen ? 1.0f : 0.6f);
+        DrawTextAligned(x, y + 4, label, 0, 0);
+        if (PointerIn(x - kGap / 2, y, width + kGap, 28) && platform::MouseDown(1)) CurrentLevel = level;
+        x += width + kGap;
+    }
+}
+
+// Up and down step through the modes, left and right through the levels, wrapping round.
+void ChoiceKeys(TitleState& state) {
     const auto held = [](int control) {
         return controls::ControlDown(control, 1) || controls::ControlDown(control, 2);
     };
-    if (state.input_lock == 0 && held(controls::Up)) {
+    if (state.input_lock != 0) return;
+    const auto step = [&](int control, int& value, int by, int count) {
+        if (count <= 0 || !held(control)) return;
         state.input_lock = 1;
-        CurrentGameMode = CurrentGameMode - 1 < 0 ? 2 : CurrentGameMode - 1;
-    }
-    if (state.input_lock == 0 && held(controls::Down)) {
-        state.input_lock = 1;
-        CurrentGameMode = CurrentGameMode + 1 > 2 ? 0 : CurrentGameMode + 1;
-    }
+        value = ((value + by) % count + count) % count;
+    };
+    step(controls::Up, CurrentGameMode, -1, ModeCount());
+    step(controls::Down, CurrentGameMode, 1, ModeCount());
+    step(controls::Left, CurrentLevel, -1, LevelCount());
+    step(controls::Right, CurrentLevel, 1, LevelCount());
 }
 
 void DrawTitles(int slide, int w, int h) {
@@ -217,7 +241,8 @@ bool TitleFrame(TitleState& state) {
     state.held_last_frame = AnyStartControlHeld() ? 1 : 0;
     if (state.held_last_frame == 0) state.input_lock = 0;
     DifficultyMenu(state.slide, w, h);
-    DifficultyKeys(state);
+    LevelMenu(state.slide, w, h);
+    ChoiceKeys(state);
     DrawTitles(state.slide, w, h);
     FramePump(1);
     ReplayKey(state);

@@ -3,9 +3,8 @@
 
 namespace game {
 
-// Runs the engine test (60 frames per second, sprite scale 2) that sets the sprite budgets,
-// loads the sequencer's instruments, then the seven game images and the music from the current
-// folder. A missing file leaves its handle empty and is not reported. Called on every display
+// Loads the seven game images and the music from the current folder (the framework has run the
+// engine test and loaded the instruments before). A missing file leaves its handle empty and is not reported. Called on every display
 // setup, after the common assets.
 void LoadGameAssets();
 

@@ -10,7 +10,7 @@
 #include "framework/program.h"
 #include "game/entities.h"
 #include "game/play_loop.h"
-#include "game/sound_effects.h"
+#include "music/effects.h"
 #include "game/weapons.h"
 #include "platform/clock.h"
 #include "platform/draw.h"

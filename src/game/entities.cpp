@@ -1,7 +1,5 @@
-// The game's world state and the floating score numbers.
+// The game's world state; every point of score is awarded with a floating score number.
 #include "game/entities.h"
-
-#include <string>
 
 #include "framework/display_setup.h"
 #include "framework/draw_helpers.h"
@@ -13,7 +11,6 @@ std::list<die> EnemyList;
 std::list<lets> BulletList;
 std::list<od> PickupList;
 std::list<icle> ParticleList;
-std::list<ore> PopupList;
 
 float PlayerX = 0, PlayerY = 0;
 float CameraX = 0, CameraY = 0;
@@ -22,8 +19,6 @@ int PowerLevel = 0;
 int GameBadges = 0;
 int GameBest[31] = {};
 int ShotCounter = 0;
-int EffectChannelIndex = 20;
-platform::Channel MusicChannel = 0;
 
 platform::Image ImgCraft, ImgStar, ImgSpinner, ImgSpinnerGlow, ImgBullet, ImgWhite, ImgPickup;
 platform::Sound GameMusic;
@@ -46,44 +41,14 @@ void CreateGameState() {
     PlayerX = PlayerY = 0;
     CameraX = CameraY = 0;
     ShotCounter = 0;
-    EffectChannelIndex = 20;
-    MusicChannel = 0;
+    music::ResetEffects();
     // The image and music handles are left alone: start-up creates this state after the display
     // setup has already loaded them, and every display setup reloads them itself.
 }
 
 void AddScorePopup(int points, int x, int y, int r, int g, int b) {
     GameScore += points;
-    ore popup;
-    popup.n = points;
-    popup.x = static_cast<float>(x);
-    popup.y = static_cast<float>(y);
-    popup.t = 120;
-    popup.r = r;
-    popup.g = g;
-    popup.b = b;
-    PopupList.push_back(popup);
-}
-
-void DrawScorePopups() {
-    framework::UseFontSlot(3);
-    framework::ResetDrawState();
-    for (auto it = PopupList.begin(); it != PopupList.end();) {
-        ore& popup = *it;
-        popup.t -= 1;
-        popup.y -= 0.25f;
-        framework::SetColorAlpha(static_cast<float>(popup.r), static_cast<float>(popup.g),
-                                 static_cast<float>(popup.b), static_cast<float>(popup.t) / 120.0f);
-        framework::DrawTextAligned(static_cast<int>(popup.x - CameraX), static_cast<int>(popup.y - CameraY),
-                                   std::to_string(popup.n), 1, 1);
-        // A popup ends on its last drawn frame; t below 0 can only come from a record made
-        // outside AddScorePopup, and is removed too rather than living forever.
-        if (popup.t <= 0) {
-            it = PopupList.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    scores::AddScorePopup(points, static_cast<float>(x), static_cast<float>(y), r, g, b);
 }
 
 void UseFont(int family, int size) {

@@ -5,8 +5,10 @@
 
 #include <list>
 
+#include "music/effects.h"
 #include "platform/audio.h"
 #include "platform/draw.h"
+#include "scores/popups.h"
 
 namespace game {
 
@@ -59,13 +61,8 @@ struct od {
     int t = 0;         // age in frames; vanishes when above 240
 };
 
-// A floating score popup.
-struct ore {
-    int n = 0;           // points awarded, shown as decimal text
-    float x = 0, y = 0;  // world position of the text centre
-    int t = 0;           // frames left, starts at 120
-    int r = 0, g = 0, b = 0;
-};
+// A floating score popup (the framework's).
+using ore = scores::ScorePopup;
 
 // World lists. Stars, pickups and particles are added at the front, the others at the back.
 // The play loop empties all but PopupList at the start of each game; PopupList is never emptied.
@@ -74,7 +71,7 @@ extern std::list<die> EnemyList;
 extern std::list<lets> BulletList;
 extern std::list<od> PickupList;
 extern std::list<icle> ParticleList;
-extern std::list<ore> PopupList;
+inline std::list<ore>& PopupList = scores::ScorePopups;
 
 // The player craft's world position.
 extern float PlayerX, PlayerY;
@@ -90,10 +87,13 @@ extern int GameBadges;
 extern int GameBest[31];
 // Counts the spread shots at powers 2, 4 and 6; never reset after start-up.
 extern int ShotCounter;
-// The effect-pool slot used last (20 at start-up); never reset after start-up.
-extern int EffectChannelIndex;
-// The channel playing the in-game music, 0 for none.
-extern platform::Channel MusicChannel;
+// The effect pool and the music channel are the framework's; the game plays its effects and
+// music through them.
+inline int& EffectChannelIndex = music::EffectChannelIndex;
+inline platform::Channel& MusicChannel = music::MusicChannel;
+using music::PlayEffect;
+using music::StartMusic;
+using music::StopMusic;
 
 // Images and the music sample; empty handles when their files are missing. Reloaded with the
 // display by LoadGameAssets.
@@ -111,9 +111,6 @@ void ClearWorld();
 // Adds points to GameScore and appends a popup showing them at (x, y) in colour r, g, b for
 // 120 frames.
 void AddScorePopup(int points, int x, int y, int r, int g, int b);
-// Moves every popup up by a quarter pixel, fades it by its remaining frames, draws its number
-// with font slot 3, and removes it when its time is up. Called by the frame pump every frame.
-void DrawScorePopups();
 // Selects sized font (family 1..3, size 0..8); a family out of range counts as 1, a size out
 // of range as 0.
 void UseFont(int family, int size);

@@ -14,14 +14,13 @@
 #include "framework/program.h"
 #include "game/enemies.h"
 #include "game/entities.h"
-#include "game/sound_effects.h"
 #include "game/weapons.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/random.h"
-#include "scores/name_entry.h"
-#include "scores/score_file.h"
+#include "music/effects.h"
+#include "scores/game_end.h"
 
 namespace game {
 
@@ -257,36 +256,6 @@ void DrawPickupMeter() {
     platform::DrawRect(0, static_cast<float>(H() - height), 16, static_cast<float>(height));
 }
 
-// A yellow title with a dark rim and a white outline, over whatever the back buffer holds.
-void DrawGameOver() {
-    framework::UseFontSlot(5);
-    const int cx = W() / 2, cy = H() / 2;
-    const std::string text = "Game Over";
-    for (int dx = -3; dx <= 3; ++dx) {
-        for (int dy = -3; dy <= 3; ++dy) {
-            framework::ResetDrawState();
-            framework::DrawTextAligned(cx + dx, cy + dy, text, 1, 1);
-        }
-    }
-    for (int dx = -2; dx <= 2; ++dx) {
-        for (int dy = -2; dy <= 2; ++dy) {
-            framework::ResetDrawState();
-            framework::SetColorAlpha(8, 8, 8);
-            framework::DrawTextAligned(cx + dx, cy + dy, text, 1, 1);
-        }
-    }
-    framework::ResetDrawState();
-    framework::SetColorAlpha(255, 255, 0);
-    framework::DrawTextAligned(cx, cy, text, 1, 1);
-}
-
-void ShowGameOver() {
-    StopMusic();
-    platform::Flip(-1);
-    DrawGameOver();
-    platform::Flip(-1);
-}
-
 }  // namespace
 
 float SteerVelocity(float velocity, bool minus, bool plus) {
@@ -370,7 +339,7 @@ int PlayFrame() {
     UpdateAndDrawFrame();
     framework::ResetDrawState();
     if (framework::FramePump(framework::PointerMode) == 99) EndReason = 99;
-    if (EndReason != 0) ShowGameOver();
+    if (EndReason != 0) scores::ShowGameOver();
     return EndReason;
 }
 
@@ -378,13 +347,7 @@ void RunGame() {
     StartGame();
     while (PlayFrame() == 0) {
     }
-    // The "Game Over" frame stays up for a moment before the name is asked for.
-    platform::Delay(1500);
-    framework::InGame = 0;
-    // Held while the name is typed, so the exit screen can still store it if the window closes.
-    scores::HoldGameRecord(GameScore, GameBadges, std::span<const std::int32_t>(GameBest), EndReason == 99);
-    scores::EnterName();
-    scores::StoreHeldRecord();
+    scores::FinishGame(GameScore, GameBadges, std::span<const std::int32_t>(GameBest), EndReason == 99);
 }
 
 }  // namespace game

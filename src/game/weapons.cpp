@@ -4,7 +4,7 @@
 
 #include "framework/draw_helpers.h"
 #include "game/entities.h"
-#include "game/sound_effects.h"
+#include "music/effects.h"
 #include "platform/random.h"
 
 namespace game {

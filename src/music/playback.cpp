@@ -161,6 +161,7 @@ void InstallMusic() {
         PlaySong(name, seed, step);
     };
     framework::Screens.music_tick = MusicTick;
+    framework::Screens.load_instruments = LoadMusicSamples;
 }
 
 void ResetMusic() {

@@ -32,7 +32,8 @@ void LoadMusicSamples();
 void PlaySong(const std::string& name, int seed, int tempo);
 // Plays at most one step when the clock has passed NextStepTime. Called every frame.
 void MusicTick();
-// Connects PlaySong and MusicTick to the framework's screen hooks.
+// Connects PlaySong, MusicTick and LoadMusicSamples (run at asset load) to the framework's
+// screen hooks.
 void InstallMusic();
 // Clears the playback state and the sample slots (tests; the program never needs it).
 void ResetMusic();

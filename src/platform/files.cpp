@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "platform/internal.h"
@@ -257,6 +259,27 @@ void AddFilesOf(const std::string& folder, std::vector<std::string>& names) {
 }
 
 }  // namespace
+
+bool MergeFolderInto(const std::string& from, const std::string& to) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (!fs::is_directory(from, error)) return false;
+    fs::create_directories(to, error);
+    bool all_moved = true;
+    for (const fs::directory_entry& entry : fs::directory_iterator(from, error)) {
+        const fs::path target = fs::path(to) / entry.path().filename();
+        if (entry.is_directory(error) && !entry.is_symlink(error) && fs::is_directory(target, error)) {
+            all_moved = MergeFolderInto(entry.path().string(), target.string()) && all_moved;
+        } else if (fs::symlink_status(target, error).type() == fs::file_type::not_found) {
+            fs::rename(entry.path(), target, error);
+            all_moved = !error && all_moved;
+        } else {
+            all_moved = false;
+        }
+    }
+    if (error) return false;
+    return all_moved && fs::remove(from, error);
+}
 
 std::vector<std::string> ListFolder(const std::string& path) {
     std::vector<std::string> names;

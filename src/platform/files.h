@@ -50,6 +50,11 @@ bool WriteBinaryFile(const std::string& path, const std::vector<std::uint8_t>& b
 // mirror's files join the tree's. Empty when the folder cannot be read.
 std::vector<std::string> ListFolder(const std::string& path);
 
+// Moves what folder from holds into folder to (created if missing), keeping what to already
+// holds: a name found in both stays in from, and subfolders of both are merged the same way.
+// Folders of from left empty are removed. Returns true when from is gone entirely.
+bool MergeFolderInto(const std::string& from, const std::string& to);
+
 // Whether files can be created in the folder: one is created and removed again, so read-only
 // mounts and permissions are both seen.
 bool FolderWritable(const std::string& path);

@@ -15,7 +15,7 @@
 #include "framework/settings.h"
 #include "game/assets.h"
 #include "game/play_fixture.h"
-#include "game/sound_effects.h"
+#include "music/effects.h"
 #include "game/weapons.h"
 #include "platform/draw.h"
 #include "platform/headless/recorder.h"

@@ -1,16 +1,18 @@
 // Sound effects and music. Effects go round a pool of 236 channel slots so that rapid repeats
 // overlap instead of cutting each other off; only the 237th request in a row takes over the
 // oldest slot.
-#include "game/sound_effects.h"
+#include "music/effects.h"
 
 #include "framework/display_setup.h"
 #include "framework/draw_helpers.h"
 #include "framework/program.h"
 #include "framework/settings.h"
-#include "game/entities.h"
 #include "platform/system.h"
 
-namespace game {
+namespace music {
+
+int EffectChannelIndex = FirstEffectSlot;
+platform::Channel MusicChannel = 0;
 
 namespace {
 
@@ -68,4 +70,9 @@ void StopMusic() {
     MusicChannel = 0;
 }
 
-}  // namespace game
+void ResetEffects() {
+    EffectChannelIndex = FirstEffectSlot;
+    MusicChannel = 0;
+}
+
+}  // namespace music
