@@ -52,7 +52,9 @@ struct ScriptedRun {
     std::function<void(int frame)> title_script;
     std::string name;
     RunReport report;
-    bool loading_game_assets = false, in_game = false;
+    // True until the game's assets are loaded: the frames pumped before are the engine test's,
+    // which the framework runs ahead of the game's own assets.
+    bool loading_game_assets = true, in_game = false;
     int engine_frames = 0, frames_after_game = 0;
     framework::GameHooks game;
     framework::ScreenHooks screens;
@@ -60,7 +62,6 @@ struct ScriptedRun {
 ScriptedRun* current = nullptr;
 
 void LoadGameAssetsScripted() {
-    current->loading_game_assets = true;
     if (current->game.load_game_assets) current->game.load_game_assets();
     current->loading_game_assets = false;
 }
@@ -274,7 +275,7 @@ std::vector<std::string> WholeProgramTest::StoredNames(const fs::path& files) co
 }
 
 fs::path WholeProgramTest::OwnCopy() const {
-    return root_ / "user" / framework::ProgramName / "Files";
+    return root_ / "user" / "halvik" / "Files";
 }
 
 std::vector<std::string> AssetFiles() {
