@@ -36,11 +36,11 @@ start_program() {
 }
 
 # Runs the action $1 (a shell command: a click, a key) until the check $2 (a shell command)
-# passes within $3 seconds of it; fails with $4 after three tries. A repeated try is reported on
-# standard error.
+# passes within $3 seconds of it; fails with $4 after $5 tries (3 when not given; 1 for an
+# input that must not be repeated). A repeated try is reported on standard error.
 until_shown() {
-    local action=$1 check=$2 limit=$3 what=$4 try
-    for try in 1 2 3; do
+    local action=$1 check=$2 limit=$3 what=$4 tries=${5:-3} try
+    for try in $(seq "$tries"); do
         eval "$action"
         for _ in $(seq $((limit * 10))); do
             eval "$check" && return 0
@@ -66,6 +66,18 @@ click_until_changed() {
     sleep 0.4
     before=$(region_hash "$region")
     until_shown "xdotool click --window $wid 1" "[ \"\$(region_hash $region)\" != '$before' ]" 3 "$what"
+}
+
+# Waits until the region $1 (WxH+X+Y) of the window looks the same in two pictures 0.3 s apart
+# (a panel has finished sliding), at most ten seconds.
+wait_until_still() {
+    local previous="" now
+    for _ in $(seq 30); do
+        sleep 0.3
+        now=$(region_hash "$1")
+        [ "$now" = "$previous" ] && return 0
+        previous=$now
+    done
 }
 
 # Log lines of the program's Debug.txt equal to $1 (the log uses CR LF).
@@ -154,13 +166,9 @@ enter_name() {
     for i in $(seq 12); do xdotool key --window "$wid" --delay 80 BackSpace; done
     xdotool type --window "$wid" --delay 120 "$name"
     sleep 0.3
-    xdotool key --window "$wid" --delay 100 Return
-    for _ in $(seq 40); do
-        [ "$(green_heading_pixels)" -lt 200 ] && break
-        sleep 0.25
-    done
-    [ "$(green_heading_pixels)" -lt 200 ] || fail "name entry did not end on Enter"
-    sleep 1 # the panel slides in again
+    until_shown "xdotool key --window $wid --delay 100 Return" '[ "$(green_heading_pixels)" -lt 200 ]' 10 \
+        "name entry did not end on Enter"
+    wait_until_still 200x250+598+300 # the results panel slides in again
 }
 
 # Bright pixels of best-table row $2 (1-based) in the picture $1 of an 800 x 600 window: the row's

@@ -59,13 +59,7 @@ apply_next_renderer() {
     xdotool mousemove --window "$wid" 700 560
     # The panel slides away; the upper screen stands still once it has gone (the blinking hint
     # in the corner left out).
-    local previous="" now
-    for _ in $(seq 50); do
-        sleep 0.3
-        now=$(region_hash 700x190+100+5)
-        [ "$now" = "$previous" ] && ! panel_open && break
-        previous=$now
-    done
+    wait_until_still 700x190+100+5
     kill -0 "$pid" 2>/dev/null || fail "the program ended after Apply"
 }
 
