@@ -186,7 +186,15 @@ void EndProcess(int status) {
     std::fflush(stdout);
     // The display goes before SDL: images and fonts released during exit then find no sink to
     // hand their textures back to, instead of a sink whose window and context SDL has destroyed.
+    // Closing the window also gives a fullscreen mode back to the desktop.
     EndGraphics();
+    // After a termination signal the rest (SDL's subsystems, the static destructors) is left to
+    // the system, which reclaims all of it: on a busy machine that teardown alone can take half a
+    // second, and a logout or a service stop is waiting.
+    if (TerminationRequested()) {
+        std::fflush(stderr);
+        std::_Exit(status);
+    }
     SDL_Quit();
     std::exit(status);
 }

@@ -52,7 +52,8 @@ bool TerminationRequested();
 // signal (for tests, which catch signals more than once in one process).
 void ReleaseTerminationSignals();
 
-// Ends the process with the status. Under the headless back-ends this throws ProcessEnded.
+// Ends the process with the status. Under the headless back-ends this throws ProcessEnded. After
+// a termination signal only the display is closed first; the rest is left to the system.
 [[noreturn]] void EndProcess(int status);
 
 // Thrown by EndProcess under the headless back-ends, so tests can run a whole program.

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -122,6 +123,20 @@ TEST(TerminationSignals, ASecondSignalEndsTheProcessAtOnce) {
             std::exit(0);
         },
         testing::KilledBySignal(SIGTERM), "");
+}
+
+// After a termination signal the process ends without the exit handlers (SDL's subsystems and
+// the static destructors are left to the system).
+TEST(TerminationSignals, EndProcessThenSkipsTheExitHandlers) {
+    detail::SetHeadlessBackends(false);
+    EXPECT_EXIT(
+        {
+            std::atexit([] { std::fputs("exit handlers ran", stderr); });
+            CatchTerminationSignals();
+            std::raise(SIGTERM);
+            EndProcess(0);
+        },
+        testing::ExitedWithCode(0), "^$");
 }
 
 // The real clock's sleeps end within a step of the signal, and later ones do not sleep at all,

@@ -111,22 +111,27 @@ request_close() {
     "${E2E_TOOLS:?run through run_session.sh}/close_window" "$wid" || fail "could not ask the window to close"
 }
 
-# Sends the program the signal $1 (TERM, INT) and waits for its end; sets $exit_status and
-# $exit_ms, the milliseconds from the signal to the end. Fails when it runs on for 10 seconds.
+# Sends the program the signal $1 (TERM, INT) and waits for its end; sets $exit_status, $log_ms
+# (the milliseconds from the signal until the log ends with its closing line: the saves are done
+# by then) and $exit_ms (until the process is gone). Fails when it runs on for 10 seconds.
 signal_program() {
-    local signal=$1 started watchdog
-    started=$(date +%s%N)
+    local signal=$1 started elapsed
+    started=${EPOCHREALTIME/./}
     kill "-$signal" "$pid"
-    (sleep 10; kill -9 "$pid" 2>/dev/null) &
-    watchdog=$!
+    log_ms=-1
+    while :; do
+        elapsed=$(((${EPOCHREALTIME/./} - started) / 1000))
+        [ "$log_ms" -lt 0 ] && [ "$(tail -n 1 "$player_files/Debug.txt" | tr -d '\r')" = "Play again, soon!!" ] &&
+            log_ms=$elapsed
+        kill -0 "$pid" 2>/dev/null || break
+        [ "$elapsed" -lt 10000 ] || { kill -9 "$pid"; fail "still running 10 s after SIG$signal"; }
+        sleep 0.01
+    done
+    exit_ms=$elapsed
     exit_status=0
     wait "$pid" || exit_status=$?
-    exit_ms=$((($(date +%s%N) - started) / 1000000))
-    kill "$watchdog" 2>/dev/null || true
-    wait "$watchdog" 2>/dev/null || true
-    [ "$exit_status" -ne 137 ] || fail "still running 10 s after SIG$signal"
     pid=""
-    echo "SIG$signal: exit status $exit_status after $exit_ms ms"
+    echo "SIG$signal: exit status $exit_status, log closed after $log_ms ms, process gone after $exit_ms ms"
 }
 
 # The log ends with the exit screen's closing lines, the last thing written before it is closed.
@@ -160,12 +165,58 @@ play_until_name_entry() {
     xdotool keyup --window "$wid" Right
 }
 
+# The left end of the name on the name-entry screen, in window pixels: the name is centred, so
+# it moves left as the name grows (the blinking cursor after it does not move it); "none" while
+# nothing of the name's green shows on its line (an empty name, the cursor blinked off).
+name_left_edge() {
+    import -window "$wid" "$probe_picture" 2>/dev/null || { echo none; return; }
+    local line=(-crop 800x50+0+275 +repage -fx 'g>0.7&&r<0.3&&b<0.3')
+    [ "$(/usr/bin/convert "$probe_picture" "${line[@]}" -format '%[fx:mean>0?1:0]' info:)" = 1 ] ||
+        { echo none; return; }
+    /usr/bin/convert "$probe_picture" "${line[@]}" -format '%@' info: 2>/dev/null | cut -d+ -f2
+}
+
+# Empties the offered name. Name entry takes at most one Backspace a frame however many came,
+# so each press waits for the name to shrink; the name is empty once nothing of it is left of
+# the centre (x 400).
+clear_name() {
+    local edge
+    for _ in $(seq 40); do
+        edge=$(name_left_edge)
+        [ "$edge" = none ] || [ "$edge" -ge 396 ] && return 0
+        xdotool key --window "$wid" --delay 80 BackSpace
+        for _ in $(seq 10); do
+            [ "$(name_left_edge)" != "$edge" ] && break
+            sleep 0.1
+        done
+    done
+    fail "the offered name was not cleared"
+}
+
+# Types $1 (name entry takes one character a frame) and waits until the name has stopped
+# growing: the same left end in three pictures in a row.
+type_name() {
+    local previous="" edge same=0
+    xdotool type --window "$wid" --delay 120 "$1"
+    for _ in $(seq 60); do
+        edge=$(name_left_edge)
+        if [ "$edge" != none ] && [ "$edge" = "$previous" ]; then
+            same=$((same + 1))
+            [ "$same" -ge 2 ] && return 0
+        else
+            same=0
+        fi
+        previous=$edge
+        sleep 0.3
+    done
+    fail "the typed name did not settle"
+}
+
 # Replaces the offered name by $1 and confirms with Enter; waits until the title screen is back.
 enter_name() {
-    local name=$1 i
-    for i in $(seq 12); do xdotool key --window "$wid" --delay 80 BackSpace; done
-    xdotool type --window "$wid" --delay 120 "$name"
-    sleep 0.3
+    local name=$1
+    clear_name
+    type_name "$name"
     until_shown "xdotool key --window $wid --delay 100 Return" '[ "$(green_heading_pixels)" -lt 200 ]' 10 \
         "name entry did not end on Enter"
     wait_until_still 200x250+598+300 # the results panel slides in again

@@ -73,8 +73,7 @@ name_entry_shown() {
 }
 until_shown "hold space" name_entry_shown 8 "no \"Enter Your Name\" after Quit"
 
-xdotool type --window "$wid" --delay 80 "Pia"
-sleep 0.3
+type_name "Pia"
 # The striped blue background above the results panel, which now lists the game.
 title_shown() {
     shot title_again

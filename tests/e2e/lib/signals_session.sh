@@ -13,6 +13,7 @@ scores="$work/Files/042/scores.dat"
 # included (it waits for a key, and none is sent).
 expect_quick_clean_end() {
     [ "$exit_status" -eq 0 ] || fail "exit status $exit_status after SIG$1"
+    [ "$log_ms" -ge 0 ] && [ "$log_ms" -lt 1000 ] || fail "SIG$1: the log was closed after $log_ms ms"
     [ "$exit_ms" -lt 1000 ] || fail "SIG$1 took $exit_ms ms to end the program"
     expect_log_closed
     [ ! -e "$work/Files/042/crash.dat" ] || fail "crash marker left behind"
@@ -33,9 +34,8 @@ setup | grep -qx "GFX Engine = DX9" || fail "the changed renderer was not saved:
 start_program "$out/signals_int_stdout.txt"
 grep -qx $'\tUsing DirectX 9 Driver' <(tr -d '\r' < "$work/Files/Debug.txt") || fail "the saved renderer was not used"
 play_until_name_entry 60
-for _ in $(seq 12); do xdotool key --window "$wid" --delay 80 BackSpace; done
-xdotool type --window "$wid" --delay 120 "Sigrid"
-sleep 0.5
+clear_name
+type_name "Sigrid"
 signal_program INT
 expect_quick_clean_end INT
 check_score_file_whole "$scores"
