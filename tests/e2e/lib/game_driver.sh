@@ -111,27 +111,34 @@ request_close() {
     "${E2E_TOOLS:?run through run_session.sh}/close_window" "$wid" || fail "could not ask the window to close"
 }
 
-# Sends the program the signal $1 (TERM, INT) and waits for its end; sets $exit_status, $log_ms
-# (the milliseconds from the signal until the log ends with its closing line: the saves are done
-# by then) and $exit_ms (until the process is gone). Fails when it runs on for 10 seconds.
+# Sends the program the signal $1 (TERM, INT) and waits for its end; sets $exit_status and, in
+# milliseconds from the signal: $log_ms until the log ends with its closing line (the saves are
+# done by then), $exit_ms until the program has ended (its main thread has exited: a zombie, or
+# gone) and $gone_ms until the system has reclaimed the process. The last can lag on a busy
+# machine while the system ends the program's remaining threads (Mesa's shader-cache writer
+# finishing a write). Fails when it runs on for 10 seconds.
 signal_program() {
-    local signal=$1 started elapsed
+    local signal=$1 started elapsed state closing
     started=${EPOCHREALTIME/./}
     kill "-$signal" "$pid"
-    log_ms=-1
+    log_ms=-1 exit_ms=-1
     while :; do
+        # Read first, timed after: a reading counts as late as it can be.
+        closing=$(tail -n 1 "$player_files/Debug.txt" | tr -d '\r')
+        state=$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null || echo gone)
         elapsed=$(((${EPOCHREALTIME/./} - started) / 1000))
-        [ "$log_ms" -lt 0 ] && [ "$(tail -n 1 "$player_files/Debug.txt" | tr -d '\r')" = "Play again, soon!!" ] &&
-            log_ms=$elapsed
-        kill -0 "$pid" 2>/dev/null || break
+        [ "$log_ms" -lt 0 ] && [ "$closing" = "Play again, soon!!" ] && log_ms=$elapsed
+        [ "$exit_ms" -lt 0 ] && { [ "$state" = Z ] || [ "$state" = gone ]; } && exit_ms=$elapsed
+        [ "$state" = gone ] && break
         [ "$elapsed" -lt 10000 ] || { kill -9 "$pid"; fail "still running 10 s after SIG$signal"; }
         sleep 0.01
     done
-    exit_ms=$elapsed
+    gone_ms=$elapsed
     exit_status=0
     wait "$pid" || exit_status=$?
     pid=""
-    echo "SIG$signal: exit status $exit_status, log closed after $log_ms ms, process gone after $exit_ms ms"
+    echo "SIG$signal: exit status $exit_status; log closed after $log_ms ms, program ended after $exit_ms ms," \
+        "process reclaimed after $gone_ms ms"
 }
 
 # The log ends with the exit screen's closing lines, the last thing written before it is closed.

@@ -15,6 +15,7 @@ expect_quick_clean_end() {
     [ "$exit_status" -eq 0 ] || fail "exit status $exit_status after SIG$1"
     [ "$log_ms" -ge 0 ] && [ "$log_ms" -lt 1000 ] || fail "SIG$1: the log was closed after $log_ms ms"
     [ "$exit_ms" -lt 1000 ] || fail "SIG$1 took $exit_ms ms to end the program"
+    [ "$gone_ms" -lt 5000 ] || fail "the process was reclaimed $gone_ms ms after SIG$1"
     expect_log_closed
     [ ! -e "$work/Files/042/crash.dat" ] || fail "crash marker left behind"
 }
