@@ -226,7 +226,7 @@ enter_name() {
     type_name "$name"
     until_shown "xdotool key --window $wid --delay 100 Return" '[ "$(green_heading_pixels)" -lt 200 ]' 10 \
         "name entry did not end on Enter"
-    wait_until_still 200x250+598+300 # the results panel slides in again
+    wait_until_still 400x100+200+100 # the title screen slides in again (the title at the top)
 }
 
 # Bright pixels of best-table row $2 (1-based) in the picture $1 of an 800 x 600 window: the row's
