@@ -134,6 +134,9 @@ signal_program() {
         sleep 0.01
     done
     gone_ms=$elapsed
+    # The program may have closed the log and ended between the two readings of the last turn.
+    [ "$log_ms" -lt 0 ] && [ "$(tail -n 1 "$player_files/Debug.txt" | tr -d '\r')" = "Play again, soon!!" ] &&
+        log_ms=$exit_ms
     exit_status=0
     wait "$pid" || exit_status=$?
     pid=""
