@@ -112,7 +112,10 @@ void UpdateStatistics() {
     LastFrameTime = platform::MilliSecs();
 }
 
+// Alt+F4, the window's close request, or a termination signal (which the exit screen answers
+// without its thanks page).
 bool ExitKeysPressed() {
+    if (platform::TerminationRequested()) return true;
     const bool alt_f4 =
         platform::KeyDown(kKeyF4) && (platform::KeyDown(kKeyLeftAlt) || platform::KeyDown(kKeyRightAlt));
     return alt_f4 || platform::CloseRequested();

@@ -24,6 +24,7 @@
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/read_tap.h"
+#include "platform/system.h"
 
 namespace framework {
 namespace {
@@ -824,7 +825,7 @@ void ReplayAfterPresent() {
     RawReads raw;
     while (session.paused) {
         platform::Delay(10);
-        if (platform::CloseRequested()) ExitScreen();
+        if (platform::CloseRequested() || platform::TerminationRequested()) ExitScreen();
         if (platform::KeyHit(kKeyEscape) > 0) throw StoppedByWatcher{};
         if (platform::KeyHit(kKeySpace) > 0) session.paused = false;
     }

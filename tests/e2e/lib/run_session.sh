@@ -3,7 +3,8 @@
 # player's first start finds it: no log, setup file, scores or screenshots.
 #   run_session.sh BUILD_DIR NAME
 # runs lib/NAME_session.sh WORK OUT, where WORK is the copy (removed afterwards) and OUT is
-# <build>/e2e/, where sessions keep their pictures. Exits with the session's status.
+# <build>/e2e/, where sessions keep their pictures; $E2E_TOOLS is the build folder, for the
+# helper programs built with the tests. Exits with the session's status.
 #   run_session.sh PACKAGE.deb NAME
 # installs a game's package the way a player finds it, without touching the machine: extracted
 # with dpkg-deb, with the packages of the series it depends on (found beside it), into a fresh
@@ -26,7 +27,8 @@ if [ -d "$1" ]; then
     cp -r "$build/Files" "$work/"
     rm -f "$work/Files/Debug.txt" "$work/Files/Setup.ini" "$work/Files/"*.png "$work/Files/042/scores.dat"
     mkdir -p "$build/e2e"
-    "${xvfb[@]}" bash "$session" "$work" "$build/e2e"
+    # The build's test helpers (close_window) for the session.
+    E2E_TOOLS=$build "${xvfb[@]}" bash "$session" "$work" "$build/e2e"
     exit
 fi
 

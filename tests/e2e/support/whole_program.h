@@ -2,8 +2,8 @@
 // own, every table at its start-up state, the game and all screens connected as main() connects
 // them, and a scripted player that starts a game from the title screen, flies out of the safe
 // zone firing until the game is over, types a name, returns to the title screen and leaves
-// through the exit screen. Tests can remove or damage files first and close the window at any
-// stage of the run.
+// through the exit screen. Tests can remove or damage files first and close the window, or send
+// the process a termination signal, at any stage of the run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +17,9 @@ namespace e2e_testing {
 
 // Where the scripted run closes the window (as the player clicking the window's close button).
 enum class CloseAt { Never, Splash, EngineTest, Play, PauseMenu, NameEntry };
+// How it closes it there: the window's close request, or a termination signal sent to the
+// process (a logout or kill, Ctrl+C in a terminal).
+enum class EndBy { CloseRequest, Sigterm, Sigint };
 
 // What the scripted run saw.
 struct RunReport {
@@ -24,6 +27,8 @@ struct RunReport {
     int title_frames = 0, game_frames = 0, name_frames = 0, pause_frames = 0;
     bool game_finished = false;  // RunGame returned
     std::size_t records_in_memory = 0;
+    int end_ms = -1;           // from the close request or signal to the end of the process
+    bool thanks_page = false;  // the exit screen opened its page
 };
 
 class WholeProgramTest : public ::testing::Test {
@@ -32,7 +37,8 @@ class WholeProgramTest : public ::testing::Test {
     void TearDown() override;
 
     // Runs the program from start-up to the end of the process with the scripted player.
-    RunReport RunProgram(CloseAt close_at = CloseAt::Never, const std::string& name = "ACE");
+    RunReport RunProgram(CloseAt close_at = CloseAt::Never, const std::string& name = "ACE",
+                         EndBy end_by = EndBy::CloseRequest);
 
     // Runs the program through a whole game under the given name and checks that it ended well:
     // status 0 through the exit screen, and the game's record in the score file.
