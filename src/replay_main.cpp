@@ -4,6 +4,8 @@
 //
 //   vantor-replay FILE          prints score=<S> frames=<F> match=<yes|no>
 //   vantor-replay --info FILE   prints the replay's header without playing it
+//   vantor-replay FILE --video OUT.webm [--size WxH] [--fps 60|30] [--quality fast|good]
+//                               plays it as above and records it as a video (src/video)
 //
 // Exit status: 0 match, 1 mismatch, 2 unreadable (damaged, truncated, not a replay), 3 another
 // format or game-logic version, 64 a wrong command line.
@@ -24,13 +26,16 @@
 #include "game/game.h"
 #include "platform/headless/headless.h"
 #include "scores/results_panel.h"
+#include "video/export.h"
 
 namespace {
 
 constexpr int kMatch = 0, kMismatch = 1, kUnreadable = 2, kOtherVersion = 3, kUsage = 64;
 
 int Usage() {
-    std::fputs("usage: vantor-replay [--info] FILE\n", stderr);
+    std::fputs("usage: vantor-replay [--info] FILE\n"
+               "       vantor-replay FILE --video OUT.webm [--size WxH] [--fps 60|30] [--quality fast|good]\n",
+               stderr);
     return kUsage;
 }
 
@@ -110,9 +115,33 @@ int Play(const std::string& path) {
     return match ? kMatch : kMismatch;
 }
 
+// ---- --video: the replay played as above, recorded as a video by src/video -------------------------
+
+int ExportVideo(int argc, char** argv) {
+    video::ExportOptions options;
+    std::string why;
+    if (!video::ParseExportArguments(argc - 1, argv + 1, options, why)) {
+        std::fprintf(stderr, "vantor-replay: %s\n", why.c_str());
+        return Usage();
+    }
+    const video::ExportResult result = video::ExportReplay(options, PrepareHeadlessGame, PlayQuietly);
+    if (!result.played) {
+        std::fprintf(stderr, "vantor-replay: %s\n", result.message.c_str());
+        return result.status;
+    }
+    const framework::ReplayOutcome& outcome = result.outcome;
+    const bool match = outcome.kind == framework::ReplayOutcome::Match;
+    if (!match)
+        std::printf("mismatch: %s\n", outcome.detail.empty() ? outcome.message.c_str() : outcome.detail.c_str());
+    std::printf("score=%lld frames=%u match=%s\n", static_cast<long long>(outcome.score), outcome.frames,
+                match ? "yes" : "no");
+    return match ? kMatch : kMismatch;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 4 && std::string(argv[2]) == "--video") return ExportVideo(argc, argv);
     if (argc == 2 && argv[1][0] != '-') return Play(argv[1]);
     if (argc == 3 && std::string(argv[1]) == "--info") return PrintHeader(argv[2]);
     return Usage();

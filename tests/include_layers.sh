@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The layers of src/ include only downwards: platform, then controls, then framework, then scores,
-# music and menus (which may use one another), then the game. A header of a higher layer included
-# from a lower one fails with the file and the line, so the next game of the series can replace
-# game/ and keep everything below it.
+# music and menus (which may use one another), then the game and the video export of replays. A
+# header of a higher layer included from a lower one fails with the file and the line, so the next
+# game of the series can replace game/ and keep everything below it.
 #   tests/include_layers.sh [source folder]
 set -u
 src=${1:-$(cd "$(dirname "$0")/.." && pwd)}/src
-declare -A rank=([platform]=0 [controls]=1 [framework]=2 [scores]=3 [music]=3 [menus]=3 [game]=4)
+declare -A rank=([platform]=0 [controls]=1 [framework]=2 [scores]=3 [music]=3 [menus]=3 [video]=4 [game]=4)
 status=0
 for folder in "${!rank[@]}"; do
     [ -d "$src/$folder" ] || continue

@@ -23,6 +23,8 @@ int LastFrameTime = 0;
 int MeasuredFps = 0;
 int OverlayOn = 1;
 int ReclaimResult = 0;
+bool DrawEveryFrame = false;
+unsigned PumpCount = 0;
 int PointerX = 0, PointerY = 0;
 int PrevPointerX = 0, PrevPointerY = 0;
 
@@ -121,13 +123,14 @@ bool ExitKeysPressed() {
 }  // namespace
 
 bool IsDrawnFrame() {
-    return !SlowSystemMode() || FrameParity == 0;
+    return DrawEveryFrame || !SlowSystemMode() || FrameParity == 0;
 }
 
 // The framework's own work (hotkeys, the settings panel, the overlay, pacing, music, messages,
 // presenting) reads the input live; the screen's part of a frame (score popups, the pause key and
 // menu, the pointer the screens test) is what a replay hands back (see replay.h).
 int FramePump(int show_pointer) {
+    ++PumpCount;
     ReplayFrameStart();
     if (Game.draw_score_popups) Game.draw_score_popups();
     {
@@ -174,6 +177,8 @@ void ResetFramePump() {
     MeasuredFps = 0;
     OverlayOn = 1;
     ReclaimResult = 0;
+    DrawEveryFrame = false;
+    PumpCount = 0;
     PointerX = PointerY = PrevPointerX = PrevPointerY = 0;
 }
 
