@@ -11,7 +11,7 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <memory>
 
@@ -32,30 +32,36 @@ std::string AvError(int code) {
     return text;
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+double CpuSeconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Rate control: a constant quality with a bitrate ceiling. Fast is libvpx's real-time mode at
-// its quickest; good is its "good" mode at a middle speed, which spends more time per frame for a
-// smaller file at the same quality.
+// Rate control: a constant quality with a bitrate ceiling, in libvpx's real-time mode (its
+// "good" mode costs several times the time for a few per cent of size). Measured on a whole game
+// at 960 x 720 on one thread: VP8 at speed 6 takes about 4 ms a frame for 42 dB (PSNR) at up to
+// 2.5 Mbit/s; VP9 at speed 8 about 6.5 ms a frame for 39 dB in 60 % of the size. Fast is VP8,
+// good is VP9 (DefaultCodec). VP8's speed is given negative: a positive one lets libvpx change
+// it with the time each frame takes, so the same replay would not give the same file.
 void SetVideoOptions(AVDictionary** options, AVCodecContext* context, const EncoderSettings& s) {
     const bool fast = s.quality == Quality::Fast;
     const double pixels_per_second = static_cast<double>(s.width) * s.height * s.fps;
-    // About 0.05 bits a pixel as the ceiling: 3.3 Mbit/s at 960 x 720 and 60 frames a second.
-    context->bit_rate = static_cast<std::int64_t>(pixels_per_second * 0.05);
+    // The ceiling in bits a pixel: 2.5 Mbit/s at 960 x 720 and 60 frames a second for fast
+    // (under 19 MB a minute at worst), 2 Mbit/s for good; calm scenes take far less.
+    context->bit_rate = static_cast<std::int64_t>(pixels_per_second * (fast ? 0.06 : 0.048));
     context->gop_size = s.fps * 5;
     context->thread_count = s.threads;
-    av_dict_set(options, "deadline", fast ? "realtime" : "good", 0);
+    av_dict_set(options, "deadline", "realtime", 0);
+    av_dict_set(options, "lag-in-frames", "0", 0);
     if (s.codec == Codec::Vp8) {
-        av_dict_set(options, "cpu-used", fast ? "8" : "3", 0);
-        av_dict_set(options, "crf", fast ? "12" : "14", 0);
+        av_dict_set(options, "cpu-used", "-6", 0);
+        av_dict_set(options, "crf", fast ? "12" : "16", 0);
     } else {
-        av_dict_set(options, "cpu-used", fast ? "8" : "4", 0);
-        av_dict_set(options, "crf", fast ? "30" : "32", 0);
+        av_dict_set(options, "cpu-used", "8", 0);
+        av_dict_set(options, "crf", fast ? "30" : "34", 0);
         av_dict_set(options, "row-mt", "1", 0);
     }
-    if (fast) av_dict_set(options, "lag-in-frames", "0", 0);
 }
 
 }  // namespace
@@ -88,6 +94,18 @@ struct Encoder::Codecs {
     }
 };
 
+double ThreadCpuSeconds() {
+    return CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
+double ProcessCpuSeconds() {
+    return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+Codec DefaultCodec(Quality quality) {
+    return quality == Quality::Fast ? Codec::Vp8 : Codec::Vp9;
+}
+
 bool EncoderAvailable(Codec codec, std::string& why) {
     if (!avcodec_find_encoder_by_name(EncoderName(codec))) {
         why = std::string("this libavcodec has no ") + EncoderName(codec) + " encoder";
@@ -106,6 +124,8 @@ Encoder::~Encoder() {
 
 bool Encoder::Open(const std::string& path, const EncoderSettings& settings, std::string& why) {
     settings_ = settings;
+    // libvpx's version banner and the muxer's notes are not for the player.
+    av_log_set_level(AV_LOG_ERROR);
     auto av = std::make_unique<Codecs>();
     if (avformat_alloc_output_context2(&av->format, nullptr, "webm", path.c_str()) < 0 || !av->format) {
         why = "libavformat cannot write WebM";
@@ -117,6 +137,8 @@ bool Encoder::Open(const std::string& path, const EncoderSettings& settings, std
         EncoderAvailable(settings.codec, why);
         return false;
     }
+    // No random segment identifier or date: the same replay gives the same file, byte for byte.
+    av->format->flags |= AVFMT_FLAG_BITEXACT;
     const bool global_header = (av->format->oformat->flags & AVFMT_GLOBALHEADER) != 0;
 
     av->video = avcodec_alloc_context3(video_codec);
@@ -143,7 +165,9 @@ bool Encoder::Open(const std::string& path, const EncoderSettings& settings, std
     a->sample_rate = AudioRate;
     a->sample_fmt = AV_SAMPLE_FMT_FLT;
     av_channel_layout_default(&a->ch_layout, 2);
-    a->bit_rate = settings.quality == Quality::Fast ? 128000 : 96000;
+    a->bit_rate = 96000;
+    // Half of libopus's effort (its default is the most) halves the sound's share of the time.
+    a->compression_level = settings.quality == Quality::Fast ? 5 : 10;
     a->time_base = AVRational{1, AudioRate};
     if (global_header) a->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     result = avcodec_open2(a, audio_codec, nullptr);
@@ -234,10 +258,8 @@ void Encoder::Run() {
     for (;;) {
         Step step;
         {
-            const auto idle = std::chrono::steady_clock::now();
             std::unique_lock<std::mutex> lock(mutex_);
             changed_.wait(lock, [this] { return !queue_.empty() || finishing_ || stopping_; });
-            times_.waiting += SecondsSince(idle);
             if (stopping_ || failed_) break;
             if (queue_.empty()) break;  // finishing, and everything is encoded
             step = std::move(queue_.front());
@@ -258,6 +280,7 @@ void Encoder::Run() {
         if (result < 0) Fail("cannot write: " + AvError(result));
     }
     std::lock_guard<std::mutex> lock(mutex_);
+    times_.total = ThreadCpuSeconds();
     done_ = true;
     changed_.notify_all();
 }
@@ -291,7 +314,7 @@ int SendAndWrite(AVFormatContext* format, AVCodecContext* codec, AVStream* strea
 bool Encoder::EncodeStep(Step& step) {
     std::string why;
     if (!step.picture.empty()) {
-        auto start = std::chrono::steady_clock::now();
+        double start = ThreadCpuSeconds();
         if (av_frame_make_writable(av_->picture) < 0) {
             Fail("out of memory");
             return false;
@@ -300,13 +323,13 @@ bool Encoder::EncodeStep(Step& step) {
         const int strides[1] = {settings_.width * 4};
         sws_scale(av_->scaler, rows, strides, 0, settings_.height, av_->picture->data, av_->picture->linesize);
         av_->picture->pts = pictures_;
-        const double convert = SecondsSince(start);
-        start = std::chrono::steady_clock::now();
+        const double convert = ThreadCpuSeconds() - start;
+        start = ThreadCpuSeconds();
         const int result = SendAndWrite(av_->format, av_->video, av_->video_stream, av_->picture, av_->packet, why);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             times_.convert += convert;
-            times_.video += SecondsSince(start);
+            times_.video += ThreadCpuSeconds() - start;
             ++pictures_;
         }
         if (result < 0) {
@@ -320,7 +343,7 @@ bool Encoder::EncodeStep(Step& step) {
 
 // Encodes the whole Opus frames of the pending sound; at the end also the last, shorter one.
 bool Encoder::Drain(bool end) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadCpuSeconds();
     const int frame_size = av_->sound->nb_samples;
     std::size_t used = 0;
     std::string why;
@@ -353,7 +376,7 @@ bool Encoder::Drain(bool end) {
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        times_.audio += SecondsSince(start);
+        times_.audio += ThreadCpuSeconds() - start;
         sound_frames_ = av_->next_sound_pts;
     }
     if (result < 0) {

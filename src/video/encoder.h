@@ -13,7 +13,11 @@
 namespace video {
 
 enum class Codec { Vp8, Vp9 };
+// Fast: quick to make; good: a smaller file at a higher quality for about twice the encoding time.
 enum class Quality { Fast, Good };
+
+// The codec a quality uses unless another is asked for: VP8 for fast, VP9 for good.
+Codec DefaultCodec(Quality quality);
 
 inline constexpr int AudioRate = 48000;
 
@@ -25,13 +29,17 @@ struct EncoderSettings {
     int threads = 1;  // the video encoder's own threads
 };
 
-// Time spent by the encoder's thread, in seconds.
+// Processor time spent by the encoder's thread, in seconds (machine load does not count).
 struct EncoderTimes {
     double convert = 0;  // RGBA to YUV 4:2:0
     double video = 0;    // the picture encoder
     double audio = 0;    // the sound encoder
-    double waiting = 0;  // idle, waiting for frames
+    double total = 0;    // the thread's whole time, known once it has ended
 };
+
+// Processor time of the calling thread, and of the whole process, in seconds.
+double ThreadCpuSeconds();
+double ProcessCpuSeconds();
 
 // Whether this machine's libavcodec has the encoder of the codec (and Opus).
 bool EncoderAvailable(Codec codec, std::string& why);

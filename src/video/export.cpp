@@ -124,7 +124,9 @@ class QuietOutput {
     int kept_ = -1;
 };
 
-// SIGINT and SIGTERM noted instead of ending the process, while it lives.
+// SIGINT and SIGTERM noted instead of ending the process, while it lives; SIGXFSZ ignored, so
+// that a file-size limit fails the write as a full disk does instead of ending the process with
+// the temporary file left behind.
 class StopSignals {
   public:
     StopSignals() {
@@ -134,10 +136,15 @@ class StopSignals {
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, &old_int_);
         sigaction(SIGTERM, &action, &old_term_);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, &old_xfsz_);
     }
     ~StopSignals() {
         sigaction(SIGINT, &old_int_, nullptr);
         sigaction(SIGTERM, &old_term_, nullptr);
+        sigaction(SIGXFSZ, &old_xfsz_, nullptr);
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
@@ -145,11 +152,15 @@ class StopSignals {
   private:
     struct sigaction old_int_ {};
     struct sigaction old_term_ {};
+    struct sigaction old_xfsz_ {};
 };
 
-// Seconds spent per stage on the drawing side.
+// Seconds spent on the drawing side: processor time of the main thread per stage, and the
+// waits in wall time (a read-back waits for the rasteriser's threads to finish the frame).
 struct CaptureTimes {
-    double read_back = 0, sound = 0, handing_over = 0;
+    double read_back = 0, sound = 0;            // main thread, processor time
+    double read_back_wait = 0, encoder_wait = 0;  // wall time
+    double main_thread = 0, process = 0;        // processor time while armed
 };
 
 // Everything a frame of the game does with the capture.
@@ -163,12 +174,22 @@ class Recorder {
         start_ms_ = platform::MilliSecs();
         last_pump_ = framework::PumpCount;
         started_ = last_report_ = Clock::now();
+        times_.main_thread = -ThreadCpuSeconds();
+        times_.process = -ProcessCpuSeconds();
     }
-    void Disarm() { armed_ = false; }
+    void Disarm() {
+        armed_ = false;
+        times_.main_thread += ThreadCpuSeconds();
+        times_.process += ProcessCpuSeconds();
+        finished_ = Clock::now();
+    }
     std::uint32_t Frames() const { return frames_; }
     const CaptureTimes& Times() const { return times_; }
-    double Elapsed() const { return std::chrono::duration<double>(Clock::now() - started_).count(); }
+    double Elapsed() const {
+        return std::chrono::duration<double>((armed_ ? Clock::now() : finished_) - started_).count();
+    }
     bool StillSaved() const { return still_saved_; }
+    const char* CodecName() const { return options_.codec == Codec::Vp8 ? "VP8" : "VP9"; }
 
     // The observer of every present: the frames of the frame pump are recorded; other presents
     // (a screen that shows the last frame again) are not frames of the game.
@@ -178,20 +199,21 @@ class Recorder {
         if (stop_signal.load() != 0) throw ExportStopped{};
         ++frames_;
         std::vector<std::uint8_t> picture;
-        auto start = Clock::now();
+        double cpu = ThreadCpuSeconds();
+        auto wall = Clock::now();
         if (options_.fps == kLogicFps || frames_ % 2 == 1) {
             picture = encoder_.TakePictureBuffer();
             sink.ReadPixels(0, 0, sink.Width(), sink.Height(), picture.data());
             if (static_cast<int>(frames_) == options_.still_frame) SaveStill(picture, sink.Width(), sink.Height());
         }
-        auto next = Clock::now();
-        times_.read_back += Seconds(start, next);
+        times_.read_back_wait += Seconds(wall, Clock::now());
+        times_.read_back += ThreadCpuSeconds() - cpu;
+        cpu = ThreadCpuSeconds();
         platform::headless::MixCaptured(sound_.data(), kSoundPerFrame);
-        start = next;
-        next = Clock::now();
-        times_.sound += Seconds(start, next);
+        times_.sound += ThreadCpuSeconds() - cpu;
+        wall = Clock::now();
         if (!encoder_.Push(std::move(picture), sound_.data(), kSoundPerFrame)) throw ExportStopped{};
-        times_.handing_over += Seconds(next, Clock::now());
+        times_.encoder_wait += Seconds(wall, Clock::now());
         KeepTime();
         Progress(false);
     }
@@ -242,7 +264,7 @@ class Recorder {
     std::uint32_t frames_ = 0;
     bool still_saved_ = false;
     CaptureTimes times_;
-    Clock::time_point started_, last_report_;
+    Clock::time_point started_, last_report_, finished_;
 };
 
 // Enters the data tree beside the program and the game's folder, with the player's setup (its
@@ -283,20 +305,24 @@ std::string TemporaryName(const std::filesystem::path& output) {
         .string();
 }
 
-void PrintStats(const Recorder& recorder, Encoder& encoder, double elapsed) {
+// The cost of each stage per frame of the game, in processor milliseconds (what the machine's
+// other work does not change), and the waits of the drawing thread.
+void PrintStats(const Recorder& recorder, Encoder& encoder) {
     const EncoderTimes e = encoder.Times();
     const CaptureTimes& c = recorder.Times();
-    const double frames = recorder.Frames() > 0 ? recorder.Frames() : 1;
-    const double pictures = encoder.PicturesWritten() > 0 ? static_cast<double>(encoder.PicturesWritten()) : 1;
-    const double drawing = elapsed - c.read_back - c.sound - c.handing_over;
+    const double ms = 1000.0 / std::max<std::uint32_t>(recorder.Frames(), 1);
+    const double pictures = 1000.0 / static_cast<double>(std::max<std::int64_t>(encoder.PicturesWritten(), 1));
+    const double game = c.main_thread - c.read_back - c.sound;
+    const double rasteriser = c.process - c.main_thread - e.total;
     std::fprintf(stderr,
-                 "per frame of the game (ms): drawing and game %.2f, read-back %.2f, sound mix %.3f, "
-                 "waiting for the encoder %.2f\n"
-                 "per picture on the encoder's thread (ms): RGBA to YUV %.2f, video encoding %.2f, "
-                 "sound encoding %.3f per frame, idle %.2f\n",
-                 drawing * 1000 / frames, c.read_back * 1000 / frames, c.sound * 1000 / frames,
-                 c.handing_over * 1000 / frames, e.convert * 1000 / pictures, e.video * 1000 / pictures,
-                 e.audio * 1000 / frames, e.waiting * 1000 / pictures);
+                 "processor ms per frame: game and drawing calls %.2f, rasterising %.2f, read-back %.2f, "
+                 "sound mix %.3f, sound encoding %.2f\n"
+                 "processor ms per picture: RGBA to YUV %.2f, %s encoding %.2f\n"
+                 "wall ms per frame: %.2f in all, read-back (waiting for the rasteriser) %.2f, waiting for "
+                 "the encoder %.2f\n",
+                 game * ms, rasteriser * ms, c.read_back * ms, c.sound * ms, e.audio * ms, e.convert * pictures,
+                 recorder.CodecName(), e.video * pictures, recorder.Elapsed() * ms, c.read_back_wait * ms,
+                 c.encoder_wait * ms);
 }
 
 }  // namespace
@@ -348,6 +374,7 @@ bool ParseExportArguments(int count, const char* const* words, ExportOptions& op
                 return false;
             }
             options.codec = value == "vp8" ? Codec::Vp8 : Codec::Vp9;
+            options.codec_given = true;
         } else if (word == "--still") {
             options.still_frame = std::atoi(value.c_str());
             if (options.still_frame <= 0 || i + 1 >= count || !EndsWith(words[i + 1], ".png")) {
@@ -360,6 +387,7 @@ bool ParseExportArguments(int count, const char* const* words, ExportOptions& op
             return false;
         }
     }
+    if (!options.codec_given) options.codec = DefaultCodec(options.quality);
     return true;
 }
 
@@ -440,13 +468,12 @@ ExportResult ExportReplay(const ExportOptions& options, const std::function<void
         stopped = true;
     }
     recorder.Disarm();
-    const double elapsed = recorder.Elapsed();
     if (!stopped && stop_signal.load() == 0) recorder.Progress(true);
-    const bool unplayable = result.outcome.kind == framework::ReplayOutcome::Unreadable ||
-                            result.outcome.kind == framework::ReplayOutcome::OtherVersion;
+    const bool unplayable = !stopped && (result.outcome.kind == framework::ReplayOutcome::Unreadable ||
+                                         result.outcome.kind == framework::ReplayOutcome::OtherVersion);
     if (!stopped && stop_signal.load() == 0 && !unplayable && encoder.Finish(why) && stop_signal.load() == 0) {
         if (std::rename(temporary.c_str(), output.c_str()) == 0) {
-            if (options.stats) PrintStats(recorder, encoder, elapsed);
+            if (options.stats) PrintStats(recorder, encoder);
             result.played = true;
             return result;
         }

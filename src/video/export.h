@@ -17,6 +17,7 @@ struct ExportOptions {
     int width = 0, height = 0;  // 0: 720 lines in the shape of the recorded screen
     int fps = 60;               // 60: every frame of the game; 30: every other one
     Quality quality = Quality::Fast;
+    bool codec_given = false;  // else the quality's DefaultCodec
     Codec codec = Codec::Vp8;
     int still_frame = 0;     // > 0: also saves that frame of the game, as drawn, as a PNG
     std::string still_path;  // where
