@@ -24,7 +24,7 @@ int MeasuredFps = 0;
 int OverlayOn = 1;
 int ReclaimResult = 0;
 bool DrawEveryFrame = false;
-unsigned PumpCount = 0;
+unsigned PumpPresents = 0;
 int PointerX = 0, PointerY = 0;
 int PrevPointerX = 0, PrevPointerY = 0;
 
@@ -130,7 +130,6 @@ bool IsDrawnFrame() {
 // presenting) reads the input live; the screen's part of a frame (score popups, the pause key and
 // menu, the pointer the screens test) is what a replay hands back (see replay.h).
 int FramePump(int show_pointer) {
-    ++PumpCount;
     ReplayFrameStart();
     if (Game.draw_score_popups) Game.draw_score_popups();
     {
@@ -159,7 +158,10 @@ int FramePump(int show_pointer) {
         if (Screens.music_tick) Screens.music_tick();
         if (Screens.draw_messages) Screens.draw_messages();
         ReplayBeforePresent();
-        if (IsDrawnFrame()) platform::Flip(0);
+        if (IsDrawnFrame()) {
+            ++PumpPresents;
+            platform::Flip(0);
+        }
         ReplayAfterPresent();
         UpdateStatistics();
     }
@@ -178,7 +180,7 @@ void ResetFramePump() {
     OverlayOn = 1;
     ReclaimResult = 0;
     DrawEveryFrame = false;
-    PumpCount = 0;
+    PumpPresents = 0;
     PointerX = PointerY = PrevPointerX = PrevPointerY = 0;
 }
 

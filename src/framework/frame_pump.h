@@ -18,8 +18,9 @@ extern int ReclaimResult;
 // Set while a replay is exported to video: every frame is drawn and presented, slow-system mode
 // included (which frames take the pause key does not change).
 extern bool DrawEveryFrame;
-// FramePump calls since start-up, for telling the presents of the pump from others.
-extern unsigned PumpCount;
+// Presents made by FramePump since start-up, counted right before each: a video export tells
+// the pump's presents from those of other screens by it.
+extern unsigned PumpPresents;
 // Pointer position recorded by the most recent pump call, virtual units, truncated.
 extern int PointerX, PointerY;
 extern int PrevPointerX, PrevPointerY;

@@ -172,7 +172,7 @@ class Recorder {
     void Arm() {
         armed_ = true;
         start_ms_ = platform::MilliSecs();
-        last_pump_ = framework::PumpCount;
+        last_pump_ = framework::PumpPresents;
         started_ = last_report_ = Clock::now();
         times_.main_thread = -ThreadCpuSeconds();
         times_.process = -ProcessCpuSeconds();
@@ -191,11 +191,11 @@ class Recorder {
     bool StillSaved() const { return still_saved_; }
     const char* CodecName() const { return options_.codec == Codec::Vp8 ? "VP8" : "VP9"; }
 
-    // The observer of every present: the frames of the frame pump are recorded; other presents
-    // (a screen that shows the last frame again) are not frames of the game.
+    // The observer of every present: the frame pump's are the game's frames; other presents (the
+    // game over shown on the last frame) are not frames of the game and are left out.
     void OnPresent(platform::VideoSink& sink) {
-        if (!armed_ || framework::PumpCount == last_pump_) return;
-        last_pump_ = framework::PumpCount;
+        if (!armed_ || framework::PumpPresents == last_pump_) return;
+        last_pump_ = framework::PumpPresents;
         if (stop_signal.load() != 0) throw ExportStopped{};
         ++frames_;
         std::vector<std::uint8_t> picture;
@@ -445,6 +445,8 @@ ExportResult ExportReplay(const ExportOptions& options, const std::function<void
         InstallCaptureDisplay([&recorder](platform::VideoSink& sink) { recorder.OnPresent(sink); });
         framework::FullSpriteBudgets = true;
         framework::DrawEveryFrame = true;
+        // A game that no longer plays out as recorded is still shown to the end of its tape.
+        framework::ContinuePastDifferences(true);
         EnterGameFolder();
         if (!OpenDisplay(width, height, virtual_width, virtual_height, why)) {
             result.status = kSoftware;

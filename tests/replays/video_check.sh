@@ -17,6 +17,23 @@ fail() {
 # The shortest golden game (526 frames, music from its first frame).
 game=$here/65120068878.vrp
 
+# A copy of a replay whose first checkpoint (frame 60) records another generator state: the game
+# plays out as before, but no longer as the tape says.
+make_differing() {
+    python3 - "$1" "$2" << 'PYTHON'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+start = 16 + struct.unpack_from("<I", data, 12)[0]
+size, packed = struct.unpack_from("<II", data, start)
+tape = bytearray(zlib.decompress(data[start + 8:start + 8 + packed]))
+at = tape.index(b"\x40\x43\x3c") + 3  # frame mark, checkpoint, frame 60: the generator follows
+tape[at] ^= 1
+packed_tape = zlib.compress(bytes(tape))
+body = data[:start] + struct.pack("<II", len(tape), len(packed_tape)) + packed_tape
+open(sys.argv[2], "wb").write(body + struct.pack("<I", zlib.crc32(body)))
+PYTHON
+}
+
 # What ffprobe says of the file's format and streams, as lines such as video_codec_name=vp8.
 probe() {
     ffprobe -v error -show_entries format=format_name -of default=nw=1 "$1" | sed 's/^format_name=/format=/'
@@ -71,8 +88,21 @@ check_export() {
         fail "frame 300 differs from what was drawn: PSNR ${psnr:-unknown} dB, at least 35 wanted"
     echo "default export: $(stat -c %s "$work/game.webm") bytes, $frames frames, frame 300 at $psnr dB"
 
-    # 30 frames a second at another size of the same shape, good quality (VP9).
-    "$replay" "$game" --video "$work/half.webm" --size 640x480 --fps 30 --quality good > /dev/null 2>&1 ||
+    # A game that no longer plays out as recorded is still shown whole, and said to differ.
+    make_differing "$game" "$work/differs.vrp"
+    out=$("$replay" "$work/differs.vrp" --video "$work/differs.webm" --size 640x480 2> /dev/null)
+    code=$?
+    [ "$code" = 1 ] || fail "a differing replay exports with status $code, 1 wanted"
+    grep -q "checkpoint at frame 60 differs: generator" <<< "$out" || fail "a differing replay says '$out'"
+    grep -q "match=no" <<< "$out" || fail "a differing replay says '$out'"
+    grep -qx "video_nb_read_frames=$frames" <<< "$(probe "$work/differs.webm")" ||
+        fail "a differing replay's video is not whole: $(probe "$work/differs.webm" | tr '\n' ' ')"
+
+    # 30 frames a second at another size of the same shape, good quality (VP9), of a game that
+    # was paused (the pause menu's frames are the game's too).
+    paused=$here/65120068961.vrp
+    frames=$("$replay" "$paused" | sed -n 's/.*frames=\([0-9]*\).*/\1/p')
+    "$replay" "$paused" --video "$work/half.webm" --size 640x480 --fps 30 --quality good > /dev/null 2>&1 ||
         fail "the 30 fps export failed"
     info=$(probe "$work/half.webm")
     for want in video_codec_name=vp9 video_width=640 video_height=480 "video_nb_read_frames=$(((frames + 1) / 2))"; do
