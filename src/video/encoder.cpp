@@ -76,7 +76,6 @@ struct Encoder::Codecs {
     AVFrame* picture = nullptr;
     AVFrame* sound = nullptr;
     AVPacket* packet = nullptr;
-    bool header_written = false;
     bool small_last_frame = false;
     std::int64_t next_sound_pts = 0;
 
@@ -219,7 +218,6 @@ bool Encoder::Open(const std::string& path, const EncoderSettings& settings, std
         why = "cannot write: " + AvError(result);
         return false;
     }
-    av->header_written = true;
     av_ = av.release();
     thread_ = std::thread(&Encoder::Run, this);
     return true;
@@ -281,7 +279,6 @@ void Encoder::Run() {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     times_.total = ThreadCpuSeconds();
-    done_ = true;
     changed_.notify_all();
 }
 

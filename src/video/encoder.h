@@ -89,7 +89,7 @@ class Encoder {
     std::deque<Step> queue_;
     std::vector<std::vector<std::uint8_t>> spare_pictures_;
     std::vector<float> pending_sound_;  // thread only: sound not yet a whole Opus frame
-    bool finishing_ = false, stopping_ = false, failed_ = false, done_ = false;
+    bool finishing_ = false, stopping_ = false, failed_ = false;
     std::string error_;
     EncoderTimes times_;
     std::int64_t pictures_ = 0, sound_frames_ = 0;

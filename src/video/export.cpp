@@ -166,6 +166,7 @@ struct CaptureTimes {
 // Everything a frame of the game does with the capture.
 class Recorder {
   public:
+    // options must outlive the recorder.
     Recorder(Encoder& encoder, const ExportOptions& options, std::uint32_t total_frames)
         : encoder_(encoder), options_(options), total_(total_frames), sound_(kSoundPerFrame * 2) {}
 
@@ -325,6 +326,105 @@ void PrintStats(const Recorder& recorder, Encoder& encoder) {
                  c.encoder_wait * ms);
 }
 
+// What an export is to make, decided before anything is opened.
+struct Plan {
+    ExportOptions options;  // with absolute paths: the export enters the program's folder
+    std::string output, temporary;
+    framework::ReplayHeader header;
+    int virtual_width = 0, virtual_height = 0;
+    EncoderSettings settings;
+};
+
+// Reads the replay's header and settles the size and the encoder; false with the result filled
+// when the replay cannot be read or the video cannot be made.
+bool MakePlan(const ExportOptions& options, Plan& plan, ExportResult& result) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    plan.options = options;
+    plan.options.replay = fs::absolute(options.replay, error).string();
+    if (!options.still_path.empty()) plan.options.still_path = fs::absolute(options.still_path, error).string();
+    plan.output = fs::absolute(options.output, error).string();
+    plan.temporary = TemporaryName(plan.output);
+    std::string why;
+    if (!framework::ReadReplayHeader(plan.options.replay, plan.header, why)) {
+        result.status = plan.header.format_version != framework::ReplayFormatVersion ? 3 : 2;
+        result.message = options.replay + ": " + why;
+        return false;
+    }
+    if (!RecordedScreen(plan.header, plan.virtual_width, plan.virtual_height)) {
+        result.status = 2;
+        result.message = options.replay + ": the replay names no screen size";
+        return false;
+    }
+    EncoderSettings& s = plan.settings;
+    if (!ChooseSize(options, plan.virtual_width, plan.virtual_height, s.width, s.height, why) ||
+        !EncoderAvailable(options.codec, why)) {
+        result.status = kUsage;
+        result.message = "cannot make " + options.output + ": " + why;
+        return false;
+    }
+    s.fps = options.fps;
+    s.codec = options.codec;
+    s.quality = options.quality;
+    // The drawing thread keeps one core busy; libvpx's threads wait busily, so only the other
+    // cores are its.
+    s.threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+    return true;
+}
+
+// The program as the checker sets it up, with the capture in place of the headless display and
+// mixer, every frame drawn, the game's folder entered and the display open at the video's size.
+bool SetUpProgram(const Plan& plan, const std::function<void()>& prepare, Recorder& recorder, std::string& why) {
+    QuietOutput quiet;
+    prepare();
+    // SDL's off-screen driver draws with Mesa's EGL: no window system is needed.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    platform::headless::UseCaptureAudio(AudioRate);
+    InstallCaptureDisplay([&recorder](platform::VideoSink& sink) { recorder.OnPresent(sink); });
+    framework::FullSpriteBudgets = true;
+    framework::DrawEveryFrame = true;
+    // A game that no longer plays out as recorded is still shown to the end of its tape.
+    framework::ContinuePastDifferences(true);
+    EnterGameFolder();
+    return OpenDisplay(plan.settings.width, plan.settings.height, plan.virtual_width, plan.virtual_height, why);
+}
+
+// After the playback: the file finished and renamed into place, or removed with the reason.
+void Conclude(const Plan& plan, bool stopped, Recorder& recorder, Encoder& encoder, ExportResult& result) {
+    const framework::ReplayOutcome::Kind kind = result.outcome.kind;
+    const bool unplayable =
+        !stopped && (kind == framework::ReplayOutcome::Unreadable || kind == framework::ReplayOutcome::OtherVersion);
+    std::string why;
+    if (!stopped && stop_signal.load() == 0 && !unplayable) {
+        recorder.Progress(true);
+        if (encoder.Finish(why) && stop_signal.load() == 0) {
+            if (std::rename(plan.temporary.c_str(), plan.output.c_str()) == 0) {
+                if (plan.options.still_frame > 0 && !recorder.StillSaved())
+                    std::fprintf(stderr, "vantor-replay: frame %d was not saved to %s\n", plan.options.still_frame,
+                                 plan.options.still_path.c_str());
+                if (plan.options.stats) PrintStats(recorder, encoder);
+                result.played = true;
+                return;
+            }
+            why = "cannot rename " + plan.temporary + " to it";
+        }
+    }
+    if (why.empty()) why = encoder.Error();
+    encoder.Abort();
+    std::remove(plan.temporary.c_str());
+    const std::string& output = plan.options.output;
+    if (stop_signal.load() != 0) {
+        result.status = 128 + stop_signal.load();
+        result.message = "stopped by signal " + std::to_string(stop_signal.load()) + ": " + output + " was not written";
+    } else if (unplayable) {
+        result.status = kind == framework::ReplayOutcome::Unreadable ? 2 : 3;
+        result.message = plan.options.replay + ": " + result.outcome.message;
+    } else {
+        result.status = kWriteFailed;
+        result.message = "could not write " + output + ": " + why;
+    }
+}
+
 }  // namespace
 
 bool ParseExportArguments(int count, const char* const* words, ExportOptions& options, std::string& why) {
@@ -393,108 +493,34 @@ bool ParseExportArguments(int count, const char* const* words, ExportOptions& op
 
 ExportResult ExportReplay(const ExportOptions& options, const std::function<void()>& prepare,
                           const std::function<framework::ReplayOutcome(const std::string&)>& play) {
-    namespace fs = std::filesystem;
     ExportResult result;
-    std::error_code error;
-    const std::string replay = fs::absolute(options.replay, error).string();
-    const fs::path output = fs::absolute(options.output, error);
-    const std::string still = options.still_path.empty() ? "" : fs::absolute(options.still_path, error).string();
-
-    framework::ReplayHeader header;
-    std::string why;
-    if (!framework::ReadReplayHeader(replay, header, why)) {
-        result.status = header.format_version != framework::ReplayFormatVersion ? 3 : 2;
-        result.message = options.replay + ": " + why;
-        return result;
-    }
-    int virtual_width = 0, virtual_height = 0, width = 0, height = 0;
-    if (!RecordedScreen(header, virtual_width, virtual_height)) {
-        result.status = 2;
-        result.message = options.replay + ": the replay names no screen size";
-        return result;
-    }
-    if (!ChooseSize(options, virtual_width, virtual_height, width, height, why) ||
-        !EncoderAvailable(options.codec, why)) {
-        result.status = kUsage;
-        result.message = "cannot make " + options.output + ": " + why;
-        return result;
-    }
-
+    Plan plan;
+    if (!MakePlan(options, plan, result)) return result;
     StopSignals signals;
     Encoder encoder;
-    EncoderSettings settings;
-    settings.width = width;
-    settings.height = height;
-    settings.fps = options.fps;
-    settings.codec = options.codec;
-    settings.quality = options.quality;
-    // The drawing thread keeps one core busy; libvpx's threads wait busily, so only the other
-    // cores are its.
-    settings.threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
-    ExportOptions effective = options;
-    effective.still_path = still;
-    Recorder recorder(encoder, effective, header.frame_count);
-    const std::string temporary = TemporaryName(output);
-
-    {
-        QuietOutput quiet;
-        prepare();
-        // SDL's off-screen driver draws with Mesa's EGL: no window system is needed.
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        platform::headless::UseCaptureAudio(AudioRate);
-        InstallCaptureDisplay([&recorder](platform::VideoSink& sink) { recorder.OnPresent(sink); });
-        framework::FullSpriteBudgets = true;
-        framework::DrawEveryFrame = true;
-        // A game that no longer plays out as recorded is still shown to the end of its tape.
-        framework::ContinuePastDifferences(true);
-        EnterGameFolder();
-        if (!OpenDisplay(width, height, virtual_width, virtual_height, why)) {
-            result.status = kSoftware;
-            result.message = why;
-            return result;
-        }
+    Recorder recorder(encoder, plan.options, plan.header.frame_count);
+    std::string why;
+    if (!SetUpProgram(plan, prepare, recorder, why)) {
+        result.status = kSoftware;
+        result.message = why;
+        return result;
     }
-    if (!encoder.Open(temporary, settings, why)) {
+    if (!encoder.Open(plan.temporary, plan.settings, why)) {
         encoder.Abort();
-        std::remove(temporary.c_str());
+        std::remove(plan.temporary.c_str());
         result.status = kCannotCreate;
         result.message = "cannot make " + options.output + ": " + why;
         return result;
     }
-
     recorder.Arm();
     bool stopped = false;
     try {
-        result.outcome = play(replay);
+        result.outcome = play(plan.options.replay);
     } catch (const ExportStopped&) {
         stopped = true;
     }
     recorder.Disarm();
-    if (!stopped && stop_signal.load() == 0) recorder.Progress(true);
-    const bool unplayable = !stopped && (result.outcome.kind == framework::ReplayOutcome::Unreadable ||
-                                         result.outcome.kind == framework::ReplayOutcome::OtherVersion);
-    if (!stopped && stop_signal.load() == 0 && !unplayable && encoder.Finish(why) && stop_signal.load() == 0) {
-        if (std::rename(temporary.c_str(), output.c_str()) == 0) {
-            if (options.stats) PrintStats(recorder, encoder);
-            result.played = true;
-            return result;
-        }
-        why = "cannot rename " + temporary + " to it";
-    }
-    if (why.empty()) why = encoder.Error();
-    encoder.Abort();
-    std::remove(temporary.c_str());
-    if (stop_signal.load() != 0) {
-        result.status = 128 + stop_signal.load();
-        result.message = "stopped by signal " + std::to_string(stop_signal.load()) + ": " + options.output +
-                         " was not written";
-    } else if (unplayable) {
-        result.status = result.outcome.kind == framework::ReplayOutcome::Unreadable ? 2 : 3;
-        result.message = options.replay + ": " + result.outcome.message;
-    } else {
-        result.status = kWriteFailed;
-        result.message = "could not write " + options.output + ": " + why;
-    }
+    Conclude(plan, stopped, recorder, encoder, result);
     return result;
 }
 
