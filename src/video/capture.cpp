@@ -2,6 +2,8 @@
 // observer first.
 #include "video/capture.h"
 
+#include <epoxy/gl.h>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -69,6 +71,14 @@ class CaptureDisplaySystem final : public platform::DisplaySystem {
 };
 
 }  // namespace
+
+bool ReadBackBgraBottomUp(platform::VideoSink& sink, std::uint8_t* bgra) {
+    // Draws what the sink still holds in its batch, with its context current.
+    sink.Submit();
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, sink.Width(), sink.Height(), GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+    return glGetError() == GL_NO_ERROR;
+}
 
 void InstallCaptureDisplay(PresentObserver observer) {
     platform::InstallDisplaySystem(std::make_unique<CaptureDisplaySystem>(std::move(observer)));

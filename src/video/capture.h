@@ -2,6 +2,7 @@
 // each frame in the back buffer right before it is presented, to read it back for a recording.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/video_sink.h"
@@ -15,5 +16,10 @@ using PresentObserver = std::function<void(platform::VideoSink& sink)>;
 // Installs the SDL display system wrapped so that every present of a display it opens goes past
 // observer first (closes any open display).
 void InstallCaptureDisplay(PresentObserver observer);
+
+// Reads the whole back buffer of the OpenGL sink about to present, as BGRA rows bottom first:
+// the layout OpenGL (Mesa's too) keeps, so no pass is spent turning or swizzling it.
+// width * height * 4 bytes; false on an OpenGL error.
+bool ReadBackBgraBottomUp(platform::VideoSink& sink, std::uint8_t* bgra);
 
 }  // namespace video

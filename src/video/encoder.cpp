@@ -186,7 +186,7 @@ bool Encoder::Open(const std::string& path, const EncoderSettings& settings, std
     av->video_stream->time_base = v->time_base;
     av->audio_stream->time_base = a->time_base;
 
-    av->scaler = sws_getContext(settings.width, settings.height, AV_PIX_FMT_RGBA, settings.width, settings.height,
+    av->scaler = sws_getContext(settings.width, settings.height, AV_PIX_FMT_BGRA, settings.width, settings.height,
                                 AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
     av->picture = av_frame_alloc();
     av->sound = av_frame_alloc();
@@ -275,7 +275,7 @@ void Encoder::Run() {
     }
     if (!stopping && Drain(true)) {
         const int result = av_write_trailer(av_->format);
-        if (result < 0) Fail("cannot write: " + AvError(result));
+        if (result < 0) Fail(AvError(result));
     }
     std::lock_guard<std::mutex> lock(mutex_);
     times_.total = ThreadCpuSeconds();
@@ -297,7 +297,7 @@ int SendAndWrite(AVFormatContext* format, AVCodecContext* codec, AVStream* strea
         packet->stream_index = stream->index;
         result = av_interleaved_write_frame(format, packet);
         if (result < 0 || (format->pb && format->pb->error < 0)) {
-            why = "cannot write: " + AvError(result < 0 ? result : format->pb->error);
+            why = AvError(result < 0 ? result : format->pb->error);
             return result < 0 ? result : format->pb->error;
         }
     }
@@ -316,8 +316,10 @@ bool Encoder::EncodeStep(Step& step) {
             Fail("out of memory");
             return false;
         }
-        const std::uint8_t* rows[1] = {step.picture.data()};
-        const int strides[1] = {settings_.width * 4};
+        // The rows come bottom first: the last one in memory is the top of the picture.
+        const int row_bytes = settings_.width * 4;
+        const std::uint8_t* rows[1] = {step.picture.data() + static_cast<std::size_t>(settings_.height - 1) * row_bytes};
+        const int strides[1] = {-row_bytes};
         sws_scale(av_->scaler, rows, strides, 0, settings_.height, av_->picture->data, av_->picture->linesize);
         av_->picture->pts = pictures_;
         const double convert = ThreadCpuSeconds() - start;
@@ -397,9 +399,9 @@ bool Encoder::Finish(std::string& why) {
     int result = 0;
     if (!failed_) {
         avio_flush(av_->format->pb);
-        if (av_->format->pb->error < 0) Fail("cannot write: " + AvError(av_->format->pb->error));
+        if (av_->format->pb->error < 0) Fail(AvError(av_->format->pb->error));
         result = avio_closep(&av_->format->pb);
-        if (result < 0) Fail("cannot write: " + AvError(result));
+        if (result < 0) Fail(AvError(result));
     }
     why = error_;
     Close();

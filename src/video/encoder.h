@@ -31,7 +31,7 @@ struct EncoderSettings {
 
 // Processor time spent by the encoder's thread, in seconds (machine load does not count).
 struct EncoderTimes {
-    double convert = 0;  // RGBA to YUV 4:2:0
+    double convert = 0;  // BGRA to YUV 4:2:0
     double video = 0;    // the picture encoder
     double audio = 0;    // the sound encoder
     double total = 0;    // the thread's whole time, known once it has ended
@@ -53,7 +53,8 @@ class Encoder {
 
     // Creates the file at path and starts the encoding thread; false with why when it cannot.
     bool Open(const std::string& path, const EncoderSettings& settings, std::string& why);
-    // A picture buffer of width x height RGBA pixels, rows top first, to fill and hand to Push.
+    // A picture buffer of width x height BGRA pixels, rows bottom first (as OpenGL reads them
+    // back), to fill and hand to Push.
     std::vector<std::uint8_t> TakePictureBuffer();
     // Hands over one step of the recording: a picture (empty: no picture this step) and its
     // sound (interleaved stereo floats at AudioRate). Waits while the thread is a few frames

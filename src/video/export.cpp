@@ -190,6 +190,8 @@ class Recorder {
         return std::chrono::duration<double>((armed_ ? Clock::now() : finished_) - started_).count();
     }
     bool StillSaved() const { return still_saved_; }
+    // Why the recording stopped on its side; empty when it did not.
+    const std::string& Failure() const { return failure_; }
     const char* CodecName() const { return options_.codec == Codec::Vp8 ? "VP8" : "VP9"; }
 
     // The observer of every present: the frame pump's are the game's frames; other presents (the
@@ -204,7 +206,10 @@ class Recorder {
         auto wall = Clock::now();
         if (options_.fps == kLogicFps || frames_ % 2 == 1) {
             picture = encoder_.TakePictureBuffer();
-            sink.ReadPixels(0, 0, sink.Width(), sink.Height(), picture.data());
+            if (!ReadBackBgraBottomUp(sink, picture.data())) {
+                failure_ = "OpenGL could not read frame " + std::to_string(frames_) + " back";
+                throw ExportStopped{};
+            }
             if (static_cast<int>(frames_) == options_.still_frame) SaveStill(picture, sink.Width(), sink.Height());
         }
         times_.read_back_wait += Seconds(wall, Clock::now());
@@ -246,11 +251,23 @@ class Recorder {
         if (due > now) platform::headless::AdvanceClock(due - now);
     }
 
+    // Saves the picture (BGRA, rows bottom first) as an opaque RGBA PNG.
     void SaveStill(const std::vector<std::uint8_t>& picture, int width, int height) {
         platform::Pixmap pixmap;
         pixmap.width = width;
         pixmap.height = height;
-        pixmap.rgba = picture;
+        pixmap.rgba.resize(picture.size());
+        const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* from = picture.data() + (height - 1 - y) * row_bytes;
+            std::uint8_t* to = pixmap.rgba.data() + y * row_bytes;
+            for (std::size_t x = 0; x < row_bytes; x += 4) {
+                to[x] = from[x + 2];
+                to[x + 1] = from[x + 1];
+                to[x + 2] = from[x];
+                to[x + 3] = 255;
+            }
+        }
         still_saved_ = platform::SavePixmapPNG(pixmap, options_.still_path, 1);
     }
 
@@ -264,6 +281,7 @@ class Recorder {
     unsigned last_pump_ = 0;
     std::uint32_t frames_ = 0;
     bool still_saved_ = false;
+    std::string failure_;
     CaptureTimes times_;
     Clock::time_point started_, last_report_, finished_;
 };
@@ -318,7 +336,7 @@ void PrintStats(const Recorder& recorder, Encoder& encoder) {
     std::fprintf(stderr,
                  "processor ms per frame: game and drawing calls %.2f, rasterising %.2f, read-back %.2f, "
                  "sound mix %.3f, sound encoding %.2f\n"
-                 "processor ms per picture: RGBA to YUV %.2f, %s encoding %.2f\n"
+                 "processor ms per picture: BGRA to YUV %.2f, %s encoding %.2f\n"
                  "wall ms per frame: %.2f in all, read-back (waiting for the rasteriser) %.2f, waiting for "
                  "the encoder %.2f\n",
                  game * ms, rasteriser * ms, c.read_back * ms, c.sound * ms, e.audio * ms, e.convert * pictures,
@@ -416,6 +434,9 @@ void Conclude(const Plan& plan, bool stopped, Recorder& recorder, Encoder& encod
     if (stop_signal.load() != 0) {
         result.status = 128 + stop_signal.load();
         result.message = "stopped by signal " + std::to_string(stop_signal.load()) + ": " + output + " was not written";
+    } else if (!recorder.Failure().empty()) {
+        result.status = kSoftware;
+        result.message = recorder.Failure() + ": " + output + " was not written";
     } else if (unplayable) {
         result.status = kind == framework::ReplayOutcome::Unreadable ? 2 : 3;
         result.message = plan.options.replay + ": " + result.outcome.message;
