@@ -8,7 +8,8 @@
 //                               plays it as above and records it as a video (src/video)
 //
 // Exit status: 0 match, 1 mismatch, 2 unreadable (damaged, truncated, not a replay), 3 another
-// format or game-logic version, 64 a wrong command line.
+// format or game-logic version, 64 a wrong command line; an export also 70, 73, 74 or 128 + a
+// signal (video/export.h).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -129,6 +130,7 @@ int ExportVideo(int argc, char** argv) {
         std::fprintf(stderr, "vantor-replay: %s\n", result.message.c_str());
         return result.status;
     }
+    if (!result.note.empty()) std::fprintf(stderr, "vantor-replay: %s\n", result.note.c_str());
     const framework::ReplayOutcome& outcome = result.outcome;
     const bool match = outcome.kind == framework::ReplayOutcome::Match;
     if (!match)

@@ -40,7 +40,7 @@ double CpuSeconds(clockid_t clock) {
 
 // Rate control: a constant quality with a bitrate ceiling, in libvpx's real-time mode (its
 // "good" mode costs several times the time for a few per cent of size). Measured on a whole game
-// at 960 x 720 on one thread: VP8 at speed 6 takes about 4 ms a frame for 42 dB (PSNR) at up to
+// at 960 x 720 on one thread: VP8 at speed 6 takes about 4 ms a frame for 41.9 dB (PSNR) at up to
 // 2.5 Mbit/s; VP9 at speed 8 about 6.5 ms a frame for 39 dB in 60 % of the size. Fast is VP8,
 // good is VP9 (DefaultCodec). VP8's speed is given negative: a positive one lets libvpx change
 // it with the time each frame takes, so the same replay would not give the same file.

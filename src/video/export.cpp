@@ -418,8 +418,8 @@ void Conclude(const Plan& plan, bool stopped, Recorder& recorder, Encoder& encod
         if (encoder.Finish(why) && stop_signal.load() == 0) {
             if (std::rename(plan.temporary.c_str(), plan.output.c_str()) == 0) {
                 if (plan.options.still_frame > 0 && !recorder.StillSaved())
-                    std::fprintf(stderr, "vantor-replay: frame %d was not saved to %s\n", plan.options.still_frame,
-                                 plan.options.still_path.c_str());
+                    result.note = "frame " + std::to_string(plan.options.still_frame) + " was not saved to " +
+                                  plan.options.still_path;
                 if (plan.options.stats) PrintStats(recorder, encoder);
                 result.played = true;
                 return;

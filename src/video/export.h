@@ -38,6 +38,7 @@ struct ExportResult {
     bool played = false;
     int status = 0;
     std::string message;
+    std::string note;  // something to say even though the video is complete; empty when nothing
     framework::ReplayOutcome outcome;
 };
 
