@@ -320,8 +320,13 @@ bool OpenDisplay(int width, int height, int virtual_width, int virtual_height, s
 
 // A temporary name beside the output, hidden, unique to this process.
 std::string TemporaryName(const std::filesystem::path& output) {
-    return (output.parent_path() / ("." + output.filename().string() + "." + std::to_string(getpid()) + ".part"))
-        .string();
+    // Appended, not a literal plus a temporary: GCC 12 warns falsely (-Wrestrict) on that at -O3.
+    std::string name = ".";
+    name += output.filename().string();
+    name += '.';
+    name += std::to_string(getpid());
+    name += ".part";
+    return (output.parent_path() / name).string();
 }
 
 // The cost of each stage per frame of the game, in processor milliseconds (what the machine's

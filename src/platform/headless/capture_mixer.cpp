@@ -10,9 +10,16 @@
 namespace platform::headless {
 namespace {
 
+class CaptureDriver;
+CaptureDriver* installed = nullptr;  // owned by the audio services while installed
+
 class CaptureDriver final : public detail::AudioDriver {
   public:
     explicit CaptureDriver(int rate) : rate_(rate) {}
+    // Another back-end installed in its place ends it, and the capture with it.
+    ~CaptureDriver() override {
+        if (installed == this) installed = nullptr;
+    }
 
     bool Silent() const override { return false; }
     int VoiceCount() const override { return detail::kMaxVoices; }
@@ -54,8 +61,6 @@ class CaptureDriver final : public detail::AudioDriver {
     int rate_;
     std::array<Voice, detail::kMaxVoices> voices_{};
 };
-
-CaptureDriver* installed = nullptr;  // owned by the audio services while installed
 
 }  // namespace
 
