@@ -34,6 +34,27 @@ open(sys.argv[2], "wb").write(body + struct.pack("<I", zlib.crc32(body)))
 PYTHON
 }
 
+# A copy of a replay recorded, by its header, on a 16:9 screen (1600x900 virtual): the game
+# plays out otherwise from the first checkpoint on.
+make_wide() {
+    python3 - "$1" "$2" << 'PYTHON'
+import struct, sys, zlib
+data = bytearray(open(sys.argv[1], "rb").read())
+at = 16
+def skip_text(at):
+    return at + 2 + struct.unpack_from("<H", data, at)[0]
+at = skip_text(at) + 12                  # game folder, difficulty, level, flags
+at = skip_text(skip_text(at)) + 16       # the names, timestamp, score
+at += 12 + 30 * 4 + 12                   # badges, quit, ended at exit, best, frames, generator, parity
+count = struct.unpack_from("<H", data, at)[0]
+settings = list(struct.unpack_from("<%di" % count, data, at + 2))
+settings[-7:-5] = [1600, 900]            # the virtual screen, among the last eight
+struct.pack_into("<%di" % count, data, at + 2, *settings)
+body = bytes(data[:-4])
+open(sys.argv[2], "wb").write(body + struct.pack("<I", zlib.crc32(body)))
+PYTHON
+}
+
 # What ffprobe says of the file's format and streams, as lines such as video_codec_name=vp8.
 probe() {
     ffprobe -v error -show_entries format=format_name -of default=nw=1 "$1" | sed 's/^format_name=/format=/'
@@ -97,6 +118,14 @@ check_export() {
     grep -q "match=no" <<< "$out" || fail "a differing replay says '$out'"
     grep -qx "video_nb_read_frames=$frames" <<< "$(probe "$work/differs.webm")" ||
         fail "a differing replay's video is not whole: $(probe "$work/differs.webm" | tr '\n' ' ')"
+
+    # A 16:9 screen gives 1280x720 by default.
+    make_wide "$game" "$work/wide.vrp"
+    "$replay" "$work/wide.vrp" --video "$work/wide.webm" --fps 30 > /dev/null 2>&1
+    info=$(probe "$work/wide.webm")
+    for want in video_width=1280 video_height=720 "video_nb_read_frames=$(((frames + 1) / 2))"; do
+        grep -qx "$want" <<< "$info" || fail "16:9 export: expected $want in: $(tr '\n' ' ' <<< "$info")"
+    done
 
     # 30 frames a second at another size of the same shape, good quality (VP9), of a game that
     # was paused (the pause menu's frames are the game's too).
