@@ -39,10 +39,11 @@ double CpuSeconds(clockid_t clock) {
 }
 
 // Rate control: a constant quality with a bitrate ceiling, in libvpx's real-time mode (its
-// "good" mode costs several times the time for a few per cent of size). Measured on a whole game
-// at 960 x 720 on one thread: VP8 at speed 6 takes about 4 ms a frame for 41.9 dB (PSNR) at up to
-// 2.5 Mbit/s; VP9 at speed 8 about 6.5 ms a frame for 39 dB in 60 % of the size. Fast is VP8,
-// good is VP9 (DefaultCodec). VP8's speed is given negative: a positive one lets libvpx change
+// "good" mode costs several times the time for a few per cent of size). Measured on the golden
+// games at 960 x 720 on one thread (bench/video.sh): VP8 at speed 6 takes 3.6 to 4.6 ms a frame
+// for 16 to 18 MB a minute; VP9 at speed 8 about 4.9 ms for 10 to 11 MB, both above 35 dB of
+// PSNR on the busiest frames; at 1280 x 960 VP8 takes 6 ms and VP9 8 to 9 ms. Fast is VP8, good
+// is VP9 (DefaultCodec). VP8's speed is given negative: a positive one lets libvpx change
 // it with the time each frame takes, so the same replay would not give the same file.
 void SetVideoOptions(AVDictionary** options, AVCodecContext* context, const EncoderSettings& s) {
     const bool fast = s.quality == Quality::Fast;
