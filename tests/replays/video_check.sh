@@ -154,12 +154,14 @@ check_interrupt() {
     local signal pid out code
     for signal in INT TERM; do
         out=$work/stopped.webm
-        "$replay" "$game" --video "$out" > /dev/null 2> "$work/err.txt" &
+        # The longest replay: the first progress line (after 5 s) comes well before its end.
+        "$replay" "$here/65120068868.vrp" --video "$out" > /dev/null 2> "$work/err.txt" &
         pid=$!
-        # Once the temporary file grows, frames are being encoded.
+        # Once the progress line counts frames, frames are being encoded (the muxer may still
+        # hold them all in memory: the temporary file's size says nothing).
         for _ in $(seq 1 300); do
-            [ -n "$(find "$work" -name '*.part' -size +20k)" ] && break
-            sleep 0.1
+            grep -q 'frame [1-9][0-9]* of' "$work/err.txt" 2> /dev/null && break
+            sleep 0.05
         done
         [ -n "$(find "$work" -name '*.part')" ] || fail "SIG$signal: no temporary file while exporting"
         kill -"$signal" "$pid"
