@@ -1,35 +1,22 @@
 # The data tree: ${CMAKE_BINARY_DIR}/Files/Common/ (the framework's shared assets) and
-# ${CMAKE_BINARY_DIR}/Files/<game folder>/ (this game's), generated from the sources in assets/
-# on every build. Nothing binary lives in the repository: pictures are rendered from SVG with
+# ${CMAKE_BINARY_DIR}/Files/<game folder>/ (each game's, made by series_game_data, which
+# add_series_game calls), generated from the sources in assets/ on every build. Nothing binary lives in the repository: pictures are rendered from SVG with
 # rsvg-convert, sounds are synthesised from text recipes by tools/sfxgen, fonts are copied from
 # Debian font packages. assets/README.md explains how to add an asset.
 #
 #   assets/common/*.svg        -> Files/Common/<name>.png
 #   assets/sounds/*.sfx        -> Files/Common/<name>.wav
-#   assets/game/*.svg          -> Files/<game folder>/<name>.png
-#   assets/game/sounds/*.sfx   -> Files/<game folder>/<name>.wav
-#   assets/music/*.sfx         -> Files/<game folder>/music/<name>.wav (instrument samples)
-#   assets/music/*.ini         -> Files/<game folder>/music/<name>.ini (song files)
-#   assets/music/ShinyTech2.ini -> Files/<game folder>/ShinyTech2.ogg (rendered by songrender)
 #   three font faces           -> Files/Common/<the names the framework loads>.ttf
+# and for each game, from the folders its add_series_game call names:
+#   ASSETS/*.svg               -> Files/<game folder>/<name>.png
+#   ASSETS/sounds/*.sfx        -> Files/<game folder>/<name>.wav
+#   INSTRUMENTS/*.sfx          -> Files/<game folder>/music/<name>.wav (instrument samples)
+#   SONGS/*.ini                -> Files/<game folder>/music/<name>.ini (song files)
+#   MUSIC <song> <seed> <n>    -> Files/<game folder>/<song>.ogg (n phrases rendered by songrender)
 
 set(VANTOR_FILES_DIR ${CMAKE_BINARY_DIR}/Files)
 set(VANTOR_COMMON_DIR ${VANTOR_FILES_DIR}/Common)
 set(VANTOR_ASSETS_DIR ${CMAKE_CURRENT_LIST_DIR})
-
-# ---- the game folder: WeekNumber as three digits, the same rule the program uses -------------------
-file(STRINGS ${CMAKE_SOURCE_DIR}/src/framework/game_info.h _vantor_week_line
-     REGEX "WeekNumber = [0-9]+")
-string(REGEX MATCH "[0-9]+" _vantor_week "${_vantor_week_line}")
-if(NOT _vantor_week)
-    message(WARNING "data tree: WeekNumber not found in src/framework/game_info.h; using 42")
-    set(_vantor_week 42)
-endif()
-set(_vantor_padded "000${_vantor_week}")
-string(LENGTH "${_vantor_padded}" _vantor_len)
-math(EXPR _vantor_from "${_vantor_len} - 3")
-string(SUBSTRING "${_vantor_padded}" ${_vantor_from} 3 VANTOR_GAME_FOLDER)
-set(VANTOR_GAME_DIR ${VANTOR_FILES_DIR}/${VANTOR_GAME_FOLDER})
 
 # ---- tools ---------------------------------------------------------------------------------------
 # The synthesiser is a library so that its tests can link it too.
@@ -48,7 +35,8 @@ if(NOT VANTOR_RSVG_CONVERT)
                     "Building the pictures will fail until it is installed.")
 endif()
 
-# Every generated file is listed here; the data_tree target depends on all of them.
+# Every generated file of the common part is listed here; the data_tree target depends on all of
+# them (and on each game's own target).
 set_property(GLOBAL PROPERTY VANTOR_DATA_FILES "")
 
 # Renders an SVG source to a PNG at the size its <svg> element gives.
@@ -154,71 +142,87 @@ vantor_data_font(VANTOR_FONT_DECORATIVE RampartOne-Regular.ttf fonts-rampart
 
 # ---- pictures and sounds -------------------------------------------------------------------------
 vantor_data_folder(${VANTOR_ASSETS_DIR}/common ${VANTOR_ASSETS_DIR}/sounds ${VANTOR_COMMON_DIR})
-vantor_data_folder(${VANTOR_ASSETS_DIR}/game ${VANTOR_ASSETS_DIR}/game/sounds ${VANTOR_GAME_DIR})
 
-# ---- music: instrument samples, song files and the in-game music --------------------------------
-# songrender plays a song through the game's own sequencer offline and encodes it as Ogg Vorbis.
+# ---- music: songrender plays a song through the sequencer offline and encodes it as Ogg Vorbis ---
 pkg_check_modules(VORBISENC IMPORTED_TARGET vorbisenc vorbis ogg)
-set(VANTOR_MUSIC_SOURCES ${VANTOR_ASSETS_DIR}/music)
-set(VANTOR_MUSIC_DIR ${VANTOR_GAME_DIR}/music)
-file(GLOB _vantor_music_recipes CONFIGURE_DEPENDS ${VANTOR_MUSIC_SOURCES}/*.sfx)
-file(GLOB _vantor_songs CONFIGURE_DEPENDS ${VANTOR_MUSIC_SOURCES}/*.ini)
-set(_vantor_music_files "")
-foreach(recipe ${_vantor_music_recipes})
-    get_filename_component(name ${recipe} NAME_WE)
-    vantor_data_sound(${recipe} ${VANTOR_MUSIC_DIR}/${name}.wav)
-    list(APPEND _vantor_music_files ${VANTOR_MUSIC_DIR}/${name}.wav)
-endforeach()
-foreach(song ${_vantor_songs})
-    get_filename_component(name ${song} NAME)
-    add_custom_command(OUTPUT ${VANTOR_MUSIC_DIR}/${name}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${VANTOR_MUSIC_DIR}
-        COMMAND ${CMAKE_COMMAND} -E copy ${song} ${VANTOR_MUSIC_DIR}/${name}
-        DEPENDS ${song}
-        COMMENT "Copying song ${VANTOR_GAME_FOLDER}/music/${name}"
-        VERBATIM)
-    set_property(GLOBAL APPEND PROPERTY VANTOR_DATA_FILES ${VANTOR_MUSIC_DIR}/${name})
-    list(APPEND _vantor_music_files ${VANTOR_MUSIC_DIR}/${name})
-endforeach()
-if(VORBISENC_FOUND AND TARGET vantor_framework AND EXISTS ${VANTOR_MUSIC_SOURCES}/ShinyTech2.ini)
+if(VORBISENC_FOUND AND TARGET vantor_framework)
     add_executable(songrender ${CMAKE_SOURCE_DIR}/tools/songrender.cpp)
     target_link_libraries(songrender PRIVATE vantor_framework PkgConfig::VORBISENC)
     vantor_warnings(songrender)
     set_target_properties(songrender PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
-    # 30 phrases of 64 steps at 62 ms: just under two minutes; the play loop restarts it.
-    set(_vantor_game_music ${VANTOR_GAME_DIR}/ShinyTech2.ogg)
-    add_custom_command(OUTPUT ${_vantor_game_music}
-        COMMAND songrender ${VANTOR_GAME_DIR} ShinyTech2 4242 30 ${_vantor_game_music}.part.ogg
-        COMMAND ${CMAKE_COMMAND} -E rename ${_vantor_game_music}.part.ogg ${_vantor_game_music}
-        DEPENDS songrender ${_vantor_music_files}
-        COMMENT "Rendering ${VANTOR_GAME_FOLDER}/ShinyTech2.ogg"
-        VERBATIM)
-    set_property(GLOBAL APPEND PROPERTY VANTOR_DATA_FILES ${_vantor_game_music})
 elseif(NOT VORBISENC_FOUND)
-    message(WARNING "data tree: vorbisenc not found; install libvorbis-dev to render ShinyTech2.ogg")
+    message(WARNING "data tree: vorbisenc not found; install libvorbis-dev to render the games' music")
 endif()
 
 # ---- the target ----------------------------------------------------------------------------------
 get_property(_vantor_data_files GLOBAL PROPERTY VANTOR_DATA_FILES)
-# The game folder must exist even while it holds nothing: the program changes into it at start.
 add_custom_target(data_tree ALL
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${VANTOR_COMMON_DIR} ${VANTOR_GAME_DIR}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VANTOR_COMMON_DIR}
     DEPENDS ${_vantor_data_files}
-    COMMENT "Data tree ready in Files/ (Common/ and ${VANTOR_GAME_FOLDER}/)"
+    COMMENT "Data tree ready in Files/"
     VERBATIM)
-if(TARGET vantor)
-    add_dependencies(vantor data_tree)
-endif()
 
-# Installs exactly the generated files, not what a run of the program left in Files/ (log,
-# setup file, scores, screenshots).
-foreach(output ${_vantor_data_files})
-    file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${output})
-    get_filename_component(rel_dir ${rel} DIRECTORY)
-    install(FILES ${output} DESTINATION ${VANTOR_INSTALL_GAME_DIR}/${rel_dir})
-endforeach()
-install(CODE "file(MAKE_DIRECTORY
-    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VANTOR_INSTALL_GAME_DIR}/Files/${VANTOR_GAME_FOLDER}\")")
+# Installs exactly the generated files, not what a run of a program left in Files/ (log, setup
+# file, scores, screenshots).
+function(vantor_install_data files component)
+    foreach(output ${files})
+        file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${output})
+        get_filename_component(rel_dir ${rel} DIRECTORY)
+        install(FILES ${output} DESTINATION ${VANTOR_INSTALL_GAME_DIR}/${rel_dir} COMPONENT ${component})
+    endforeach()
+endfunction()
+vantor_install_data("${_vantor_data_files}" common)
+
+# One game's folder of the tree, Files/<folder>/, with a target of its own (data_tree_<command>)
+# that data_tree and the game's executable depend on. The arguments are add_series_game's.
+function(series_game_data command folder assets instruments songs music)
+    set(game_dir ${VANTOR_FILES_DIR}/${folder})
+    set_property(GLOBAL PROPERTY VANTOR_DATA_FILES "")
+    vantor_data_folder(${assets} ${assets}/sounds ${game_dir})
+    set(music_files "")
+    file(GLOB recipes CONFIGURE_DEPENDS ${instruments}/*.sfx)
+    foreach(recipe ${recipes})
+        get_filename_component(name ${recipe} NAME_WE)
+        vantor_data_sound(${recipe} ${game_dir}/music/${name}.wav)
+        list(APPEND music_files ${game_dir}/music/${name}.wav)
+    endforeach()
+    file(GLOB song_files CONFIGURE_DEPENDS ${songs}/*.ini)
+    foreach(song ${song_files})
+        get_filename_component(name ${song} NAME)
+        add_custom_command(OUTPUT ${game_dir}/music/${name}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${game_dir}/music
+            COMMAND ${CMAKE_COMMAND} -E copy ${song} ${game_dir}/music/${name}
+            DEPENDS ${song}
+            COMMENT "Copying song ${folder}/music/${name}"
+            VERBATIM)
+        set_property(GLOBAL APPEND PROPERTY VANTOR_DATA_FILES ${game_dir}/music/${name})
+        list(APPEND music_files ${game_dir}/music/${name})
+    endforeach()
+    if(music AND TARGET songrender)
+        list(GET music 0 song)
+        list(GET music 1 seed)
+        list(GET music 2 phrases)
+        set(ogg ${game_dir}/${song}.ogg)
+        add_custom_command(OUTPUT ${ogg}
+            COMMAND songrender ${game_dir} ${song} ${seed} ${phrases} ${ogg}.part.ogg
+            COMMAND ${CMAKE_COMMAND} -E rename ${ogg}.part.ogg ${ogg}
+            DEPENDS songrender ${music_files}
+            COMMENT "Rendering ${folder}/${song}.ogg"
+            VERBATIM)
+        set_property(GLOBAL APPEND PROPERTY VANTOR_DATA_FILES ${ogg})
+    endif()
+    get_property(files GLOBAL PROPERTY VANTOR_DATA_FILES)
+    # The game folder must exist even while it holds nothing: the program changes into it at start.
+    add_custom_target(data_tree_${command}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${game_dir}
+        DEPENDS ${files}
+        COMMENT "Data tree ready in Files/${folder}/"
+        VERBATIM)
+    add_dependencies(data_tree data_tree_${command})
+    vantor_install_data("${files}" ${command})
+    install(CODE "file(MAKE_DIRECTORY
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VANTOR_INSTALL_GAME_DIR}/Files/${folder}\")" COMPONENT ${command})
+endfunction()
 
 # The synthesiser's tests (tests/tools) link the library and check the generated tree. The test
 # targets are made after this file is read, so the link is added once the whole file is done.

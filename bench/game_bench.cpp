@@ -47,7 +47,7 @@ Result Measure(const bench::World& world, int frames) {
         const double c0 = ClockMs(CLOCK_THREAD_CPUTIME_ID), w0 = ClockMs(CLOCK_MONOTONIC),
                      p0 = ClockMs(CLOCK_PROCESS_CPUTIME_ID);
         game::UpdateAndDrawFrame();
-        game::DrawScorePopups();
+        scores::DrawScorePopups();
         platform::Flip(0);
         if (i < 20) continue;  // warm-up
         cpu.push_back(ClockMs(CLOCK_THREAD_CPUTIME_ID) - c0);

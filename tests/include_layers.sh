@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The layers of src/ include only downwards: platform, then controls, then framework, then scores,
-# music and menus (which may use one another), then the game. A header of a higher layer included
-# from a lower one fails with the file and the line, so the next game of the series can replace
-# game/ and keep everything below it.
+# music and menus (which may use one another), then the games: every other folder of src/ is a
+# game, on the top floor, and no game includes another. A header of a higher layer (or of another
+# game) fails with the file and the line, so every game of the series keeps everything below it.
 #   tests/include_layers.sh [source folder]
 set -u
 src=${1:-$(cd "$(dirname "$0")/.." && pwd)}/src
-declare -A rank=([platform]=0 [controls]=1 [framework]=2 [scores]=3 [music]=3 [menus]=3 [game]=4)
+declare -A rank=([platform]=0 [controls]=1 [framework]=2 [scores]=3 [music]=3 [menus]=3)
+for dir in "$src"/*/; do
+    folder=$(basename "$dir")
+    [ -n "${rank[$folder]+set}" ] || rank[$folder]=4
+done
 status=0
 for folder in "${!rank[@]}"; do
     [ -d "$src/$folder" ] || continue
@@ -15,6 +19,9 @@ for folder in "${!rank[@]}"; do
         [ -n "$included" ] && [ -n "${rank[$included]+set}" ] || continue
         if [ "${rank[$included]}" -gt "${rank[$folder]}" ]; then
             echo "${file#"$src"/}:$line: $folder/ includes $included/, a layer above it" >&2
+            status=1
+        elif [ "${rank[$folder]}" = 4 ] && [ "$included" != "$folder" ] && [ "${rank[$included]}" = 4 ]; then
+            echo "${file#"$src"/}:$line: the game $folder/ includes the game $included/" >&2
             status=1
         fi
     done < <(grep -rn '^#include "' "$src/$folder" --include='*.h' --include='*.cpp')

@@ -16,8 +16,9 @@ struct DataTree {
 
 // Start-up's step into "Files/" from the executable's folder. A tree that can be written is
 // written in place, as always. Otherwise (an installed package, a read-only mount) everything
-// the program writes goes to the player's own copy of the tree's layout, $XDG_DATA_HOME/vantor/
-// Files/, where files that are both read and written are also read first; that copy also stands
+// the program writes goes to the player's own copy of the tree's layout, shared by the games of
+// the series, $XDG_DATA_HOME/halvik/Files/ (what a game kept in a per-user folder of its own
+// before is moved there first), where files that are both read and written are also read first; that copy also stands
 // in for a missing "Files/" (a lone copy of the program). When neither can be written, writes
 // under the tree fail and the game runs on without keeping anything.
 DataTree EnterDataTree();

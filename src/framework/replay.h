@@ -47,7 +47,7 @@ bool RecordingGame();
 enum class ReplayMode {
     Watch,    // real time, with the watcher's Escape, Space and F
     Attract,  // real time; any input stops it
-    Verify,   // as fast as the clock allows, no live controls (vantor-replay)
+    Verify,   // as fast as the clock allows, no live controls (the replay checker)
 };
 
 struct ReplayOutcome {

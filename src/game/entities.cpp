@@ -42,6 +42,8 @@ void CreateGameState() {
     CameraX = CameraY = 0;
     ShotCounter = 0;
     music::ResetEffects();
+    // Score numbers float where the points were won, in the world the camera shows.
+    scores::ConnectPopupCamera(&CameraX, &CameraY);
     // The image and music handles are left alone: start-up creates this state after the display
     // setup has already loaded them, and every display setup reloads them itself.
 }

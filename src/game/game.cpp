@@ -83,7 +83,6 @@ void RegisterHooks() {
     framework::Game.create_game_state = CreateGameState;
     framework::Game.run_game = RunGame;
     scores::InstallScorePopups();
-    scores::ConnectPopupCamera(&CameraX, &CameraY);
 }
 
 void ConnectProgram() {

@@ -18,17 +18,17 @@
 // The default face, embedded at build time from the path the build names.
 asm(".pushsection .rodata\n"
     ".balign 16\n"
-    ".globl vantor_default_font_begin\n"
-    ".hidden vantor_default_font_begin\n"
-    "vantor_default_font_begin:\n"
-    ".incbin \"" VANTOR_DEFAULT_FONT
+    ".globl builtin_default_font_begin\n"
+    ".hidden builtin_default_font_begin\n"
+    "builtin_default_font_begin:\n"
+    ".incbin \"" BUILTIN_DEFAULT_FONT
     "\"\n"
-    ".globl vantor_default_font_end\n"
-    ".hidden vantor_default_font_end\n"
-    "vantor_default_font_end:\n"
+    ".globl builtin_default_font_end\n"
+    ".hidden builtin_default_font_end\n"
+    "builtin_default_font_end:\n"
     ".popsection\n");
-extern "C" const unsigned char vantor_default_font_begin[];
-extern "C" const unsigned char vantor_default_font_end[];
+extern "C" const unsigned char builtin_default_font_begin[];
+extern "C" const unsigned char builtin_default_font_end[];
 
 namespace platform {
 
@@ -254,8 +254,8 @@ std::uint32_t PrepareFont(FontData& font) {
 
 const std::shared_ptr<FontData>& DefaultFont() {
     static const Font font =
-        MakeFont(vantor_default_font_begin,
-                 static_cast<std::size_t>(vantor_default_font_end - vantor_default_font_begin),
+        MakeFont(builtin_default_font_begin,
+                 static_cast<std::size_t>(builtin_default_font_end - builtin_default_font_begin),
                  kDefaultFontHeight, kStyleSmooth);
     return font;
 }

@@ -48,7 +48,7 @@ TEST_F(World, PopupRisesAndFadesForItsHundredAndTwentyFrames) {
     float first_x = 0, first_y = 0, last_y = 0;
     while (!PopupList.empty() && frames < 200) {
         platform::headless::ClearRecording();
-        game::DrawScorePopups();
+        scores::DrawScorePopups();
         const auto& quads = platform::headless::RecordedQuads();
         ++frames;
         if (quads.empty()) continue;  // a glyph at alpha 0 may be skipped
@@ -82,7 +82,7 @@ TEST_F(World, PopupRisesAndFadesForItsHundredAndTwentyFrames) {
 
 TEST_F(World, PopupsKeepFadingAfterTheWorldIsCleared) {
     game::AddScorePopup(5, 0, 0, 255, 255, 255);
-    game::DrawScorePopups();
+    scores::DrawScorePopups();
     game::ClearWorld();
     ASSERT_EQ(PopupList.size(), 1u);
     EXPECT_EQ(PopupList.front().t, 119);
@@ -165,7 +165,7 @@ TEST_F(World, MissingAssetFilesLeaveEmptyHandlesAndAGameThatStillRuns) {
     game::StartMusic(game::GameMusic);
     game::StepBullets();
     game::StepParticles();
-    game::DrawScorePopups();
+    scores::DrawScorePopups();
     platform::DrawImage(game::ImgCraft, 100, 100, 3);
     EXPECT_FLOAT_EQ(game::BulletList.front().x, 14);
     EXPECT_EQ(game::ParticleList.size(), 64u);

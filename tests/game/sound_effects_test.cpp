@@ -1,6 +1,6 @@
 // Sound effects and music: the rotating pool of effect slots, muting, the clamps of rate, volume
 // and pan as the mixer hears them, and restarting the music.
-#include "game/sound_effects.h"
+#include "music/effects.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Plays every replay of this folder through vantor-replay; each must match the game as it is.
-#   tests/replays/check.sh VANTOR_REPLAY
+# Plays every replay of a folder (this one unless given) through a game's replay checker; each
+# must match the game as it is.
+#   tests/replays/check.sh CHECKER [FOLDER]
 set -u
-replay=${1:?usage: check.sh VANTOR_REPLAY}
-here=$(cd "$(dirname "$0")" && pwd)
+replay=${1:?usage: check.sh CHECKER [FOLDER]}
+here=${2:-$(cd "$(dirname "$0")" && pwd)}
 status=0
 count=0
 for file in "$here"/*.vrp; do
@@ -19,5 +20,5 @@ for file in "$here"/*.vrp; do
     esac
 done
 [ "$count" -ge 6 ] || { echo "only $count replays in $here"; status=1; }
-[ "$status" = 0 ] || echo "See tests/replays/README: raise game::GameLogicVersion and re-record when the rules changed on purpose."
+[ "$status" = 0 ] || echo "See tests/replays/README: raise the game's logic version and re-record when the rules changed on purpose."
 exit $status
