@@ -19,9 +19,6 @@
 #include "framework/program.h"
 #include "framework/settings.h"
 #include "framework/settings_panel.h"
-#include "game/entities.h"
-#include "game/game.h"
-#include "game/play_loop.h"
 #include "music/patterns.h"
 #include "music/playback.h"
 #include "music/song.h"
@@ -42,17 +39,19 @@ namespace {
 
 constexpr int kKeyEnter = 13, kKeyEscape = 27, kKeySpace = 32, kKeyRight = 39;
 constexpr int kKeyM = 77, kKeyZ = 90;
-// A game the player cannot end within this many frames is ended by the script (and the test
-// fails), so a broken game cannot hang the suite.
+// A game the player cannot end within this many frames is ended by closing the window (and the
+// test fails), so a broken game cannot hang the suite.
 constexpr int kGameFrameLimit = 20000;
 
 // The run in progress and the hooks the scripted wrappers hand on to.
 struct ScriptedRun {
     CloseAt close_at = CloseAt::Never;
-    std::function<void(int frame)> title_script;
+    std::function<void(int frame)> title_script, game_script;
     std::string name;
     RunReport report;
-    bool loading_game_assets = false, in_game = false;
+    // Start-up runs the engine test before the game's assets load, and creates the game's state
+    // once everything is loaded: until then no frame is a title-screen frame.
+    bool loading_game_assets = false, in_game = false, started = false;
     int engine_frames = 0, frames_after_game = 0;
     framework::GameHooks game;
     framework::ScreenHooks screens;
@@ -63,6 +62,11 @@ void LoadGameAssetsScripted() {
     current->loading_game_assets = true;
     if (current->game.load_game_assets) current->game.load_game_assets();
     current->loading_game_assets = false;
+}
+
+void CreateGameStateScripted() {
+    if (current->game.create_game_state) current->game.create_game_state();
+    current->started = true;
 }
 
 void RunGameScripted() {
@@ -106,7 +110,8 @@ void OnGameFrame(ScriptedRun& run) {
         PressKey(kKeyEscape);
         AtTime(platform::MilliSecs() + 200, [] { ReleaseKey(kKeyEscape); });
     }
-    if (frame == kGameFrameLimit) game::Health = 0;
+    if (run.game_script) run.game_script(frame);
+    if (frame == kGameFrameLimit) RequestClose();
 }
 
 void OnPauseFrame(ScriptedRun& run) {
@@ -127,7 +132,7 @@ void OnNameEntryFrame(ScriptedRun& run) {
 void OnFramePump() {
     ScriptedRun& run = *current;
     if (run.screens.music_tick) run.screens.music_tick();
-    if (run.loading_game_assets) {
+    if (run.loading_game_assets || !run.started) {
         if (++run.engine_frames == 3 && run.close_at == CloseAt::EngineTest) RequestClose();
     } else if (!run.in_game) {
         OnTitleFrame(run);
@@ -200,12 +205,14 @@ RunReport WholeProgramTest::RunProgram(CloseAt close_at, const std::string& name
     run.close_at = close_at;
     run.name = name;
     run.title_script = title_script_;
+    run.game_script = game_script_;
     current = &run;
-    game::ConnectProgram();
+    framework::ConnectGame();
     run.game = framework::Game;
     run.screens = framework::Screens;
     framework::Game.load_game_assets = LoadGameAssetsScripted;
     framework::Game.run_game = RunGameScripted;
+    framework::Game.create_game_state = CreateGameStateScripted;
     framework::Screens.music_tick = OnFramePump;
     framework::Screens.exit_screen = ExitScreenScripted;
     if (close_at == CloseAt::Splash) AtFrame(1, [] { RequestClose(); });
@@ -223,7 +230,7 @@ RunReport WholeProgramTest::RunProgram(CloseAt close_at, const std::string& name
 
 void WholeProgramTest::PrepareForPlayback() {
     ResetEverything();
-    game::ConnectProgram();
+    framework::ConnectGame();
     if (framework::Game.create_game_state) framework::Game.create_game_state();
     fs::current_path(FilesPath(framework::GameFolder()));
 }

@@ -1,8 +1,9 @@
 // The whole program, headless: a copy of the generated "Files/" tree in a folder of the test's
-// own, every table at its start-up state, the game and all screens connected as main() connects
-// them, and a scripted player that starts a game from the title screen, flies out of the safe
-// zone firing until the game is over, types a name, returns to the title screen and leaves
-// through the exit screen. Tests can remove or damage files first and close the window at any
+// own, every table at its start-up state, the game the test executable links connected as main()
+// connects it (framework::ConnectGame), and a scripted player that starts a game from the title
+// screen, plays it until it is over (by default holding Right and Z, which flies Vantor's craft
+// out of the safe zone firing; a game's tests give their own script), types a name, returns to
+// the title screen and leaves through the exit screen. Tests can remove or damage files first and close the window at any
 // stage of the run.
 #pragma once
 
@@ -58,6 +59,8 @@ class WholeProgramTest : public ::testing::Test {
     // number) instead of starting a game; the run still leaves five frames after a game or a
     // replay has run.
     std::function<void(int frame)> title_script_;
+    // When set, called in every frame of a game with the game frame's number, to play it.
+    std::function<void(int frame)> game_script_;
 };
 
 // Every generated asset file, relative to "Files/"; none when the data tree is not built.
