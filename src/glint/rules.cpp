@@ -177,8 +177,9 @@ void BounceOffPaddle(Ball& ball, float speed) {
 bool StepBall(Ball& ball, float speed) {
     SetSpeed(ball, speed);
     const int steps = static_cast<int>(speed / 4) + 1;
-    const float fx = ball.vx / static_cast<float>(steps), fy = ball.vy / static_cast<float>(steps);
     for (int i = 0; i < steps; ++i) {
+        // Read again every step: a bounce in the step before turned the ball.
+        const float fx = ball.vx / static_cast<float>(steps), fy = ball.vy / static_cast<float>(steps);
         ball.x += fx;
         if (ball.x - BallRadius < FieldLeft || ball.x + BallRadius > FieldRight) {
             ball.x = ball.x < 640 ? FieldLeft + BallRadius : FieldRight - BallRadius;
