@@ -102,6 +102,18 @@ void DrawBricks() {
             SetColorAlpha(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b), 0.28f * shade);
             DrawSprite(ImgBrickGlow, x - 16, y - 16, 0, framework::GlowSprites);
         }
+        if (brick.kind == CarrierBrick) {
+            // A capsule inside: a white star pulsing in the brick's middle.
+            const int beat = (FrameCount + brick.column * 7) % 40;
+            const float pulse = static_cast<float>(beat < 20 ? beat : 40 - beat) / 20;
+            UseBlend(3);
+            ScaleTo(2 + pulse);
+            SetColorAlpha(255, 255, 255, 0.6f + 0.4f * pulse);
+            const float half = 6 * (2 + pulse);
+            DrawSprite(ImgSpark, static_cast<int>(static_cast<float>(x) + BrickW / 2 - half),
+                       static_cast<int>(static_cast<float>(y) + BrickH / 2 - half), 0, framework::GlowSprites);
+            ScaleTo(1);
+        }
         if (brick.flash > 0) {
             UseBlend(3);
             SetColorAlpha(255, 255, 255, static_cast<float>(brick.flash) / 10);

@@ -397,7 +397,7 @@ float BrickY(const Brick& brick) {
 }
 
 float BallSpeed(int mode, int round, int rally_hits, bool slowed) {
-    static const float kBase[3] = {6.0f, 7.5f, 9.0f};
+    static const float kBase[3] = {6.5f, 8.0f, 9.5f};
     float speed = kBase[mode < 0 || mode > 2 ? 1 : mode] + 0.6f * static_cast<float>(round);
     const float rally = 0.04f * static_cast<float>(rally_hits);
     speed += rally > 2 ? 2 : rally;

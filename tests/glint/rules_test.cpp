@@ -109,7 +109,7 @@ TEST_F(GlintRules, ThePaddleSendsTheBallUpWiderTheFartherFromItsMiddleItLands) {
     Frames(3, 640);
     EXPECT_LT(edge.vy, 0);
     EXPECT_GT(edge.vx, 3);
-    // Its speed is the mode's: Relaxed 6 plus a little for the rally so far.
+    // Its speed is the mode's: Relaxed 6.5 plus a little for the rally so far.
     EXPECT_NEAR(std::sqrt(edge.vx * edge.vx + edge.vy * edge.vy), BallSpeed(0, 0, RallyHits, false), 0.01f);
     EXPECT_LT(BallSpeed(0, 0, 0, false), BallSpeed(1, 0, 0, false));
     EXPECT_LT(BallSpeed(1, 0, 0, false), BallSpeed(2, 0, 0, false));

@@ -4,11 +4,16 @@
 # Sourced by a session script that defines fail() and sets $work (the copied program folder).
 # A session may set $program (the command that starts the game), $player_files (the folder the
 # game writes its log, setup, scores and screenshots to) and $probe_picture (where window grabs
-# are kept while they are measured) before sourcing; they default to the copy's executable, its
-# Files/ folder and a file in the copy's folder.
+# are kept while they are measured) before sourcing; they default to the copy's executable of
+# $SERIES_GAME (vantor unless run_session.sh was given another game), its Files/ folder and a
+# file in the copy's folder.
 
-readonly WINDOW_NAME='^#42 : Vantor 42$'
-program=${program:-$work/vantor}
+# The game played ($SERIES_GAME, set by run_session.sh) names its window after its number.
+case ${SERIES_GAME:-vantor} in
+    glint) readonly WINDOW_NAME='^#43 : Glint 43$' ;;
+    *) readonly WINDOW_NAME='^#42 : Vantor 42$' ;;
+esac
+program=${program:-$work/${SERIES_GAME:-vantor}}
 player_files=${player_files:-$work/Files}
 probe_picture=${probe_picture:-$work/probe.png}
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs one end-to-end session under its own Xvfb server on a fresh copy of the program, as a
 # player's first start finds it: no log, setup file, scores or screenshots.
-#   run_session.sh BUILD_DIR NAME
+#   run_session.sh BUILD_DIR NAME [GAME]
 # runs lib/NAME_session.sh WORK OUT, where WORK is the copy (removed afterwards) and OUT is
-# <build>/e2e/, where sessions keep their pictures. Exits with the session's status.
+# <build>/e2e/, where sessions keep their pictures. GAME is the command of the series' game the
+# session plays (vantor unless given); the session finds it as $SERIES_GAME. Exits with the
+# session's status.
 #   run_session.sh PACKAGE.deb NAME
 # installs the package the way a player finds it, without touching the machine: extracted with
 # dpkg-deb into a fresh folder that is then made read-only, /usr/games/vantor as `vantor` on the
@@ -14,15 +16,17 @@ set -euo pipefail
 session="$(cd "$(dirname "$0")" && pwd)/$2_session.sh"
 [ -f "$session" ] || { echo "no session $session" >&2; exit 2; }
 export SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
+export SERIES_GAME=${3:-vantor}
 xvfb=(xvfb-run -a -s "-screen 0 1600x1200x24")
 
 if [ -d "$1" ]; then
     build=$(cd "$1" && pwd)
     work=$(mktemp -d /tmp/vantor-e2e-XXXXXX)
     trap 'rm -rf "$work"' EXIT
-    cp "$build/vantor" "$work/"
+    cp "$build/$SERIES_GAME" "$work/"
     cp -r "$build/Files" "$work/"
-    rm -f "$work/Files/Debug.txt" "$work/Files/Setup.ini" "$work/Files/"*.png "$work/Files/042/scores.dat"
+    rm -f "$work/Files/Debug.txt" "$work/Files/Setup.ini" "$work/Files/"*.png "$work/Files/"*/scores.dat
+    rm -rf "$work/Files/"*/replays
     mkdir -p "$build/e2e"
     "${xvfb[@]}" bash "$session" "$work" "$build/e2e"
     exit

@@ -281,16 +281,23 @@ std::vector<std::string> WholeProgramTest::StoredNames(const fs::path& files) co
 }
 
 fs::path WholeProgramTest::OwnCopy() const {
-    return root_ / "user" / framework::ProgramName / "Files";
+    // One folder for every game of the series, not one named after the game.
+    return root_ / "user" / "halvik" / "Files";
 }
 
 std::vector<std::string> AssetFiles() {
     const fs::path files = fs::path(VANTOR_BUILD_DIR) / "Files";
+    // The build makes the folders of every game of the series; a player's copy of this game
+    // holds the common one and its own.
+    framework::ConnectGame();
+    const std::string own_folder = framework::GameFolder().substr(0, 3);
     std::vector<std::string> found;
     std::error_code missing;
     for (const auto& entry : fs::recursive_directory_iterator(files, missing)) {
         if (!entry.is_regular_file()) continue;
         const fs::path relative = fs::relative(entry.path(), files);
+        const std::string top = relative.begin()->string();
+        if (top != "Common" && top != own_folder && relative.has_parent_path()) continue;
         if (!IsWrittenByTheGame(relative)) found.push_back(relative.generic_string());
     }
     std::sort(found.begin(), found.end());

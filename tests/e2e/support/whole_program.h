@@ -51,7 +51,8 @@ class WholeProgramTest : public ::testing::Test {
     // the score file's own reader), in the copied tree or in another "Files/" folder.
     std::vector<std::string> LogLines(const std::filesystem::path& files = {}) const;
     std::vector<std::string> StoredNames(const std::filesystem::path& files = {}) const;
-    // The player's own copy of the tree, which the program writes to when the tree is read-only.
+    // The player's own copy of the tree ($XDG_DATA_HOME/halvik/Files/, the series' one), which
+    // the program writes to when the tree is read-only.
     std::filesystem::path OwnCopy() const;
 
     std::filesystem::path root_, previous_dir_;
@@ -63,7 +64,8 @@ class WholeProgramTest : public ::testing::Test {
     std::function<void(int frame)> game_script_;
 };
 
-// Every generated asset file, relative to "Files/"; none when the data tree is not built.
+// Every generated asset file of the shared folder and of the game the test links, relative to
+// "Files/"; none when the data tree is not built.
 std::vector<std::string> AssetFiles();
 
 // The run ended through the exit screen after a whole game whose record, under a name ending
