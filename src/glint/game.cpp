@@ -31,10 +31,6 @@ void FillDigest(framework::GameDigest& digest) {
     digest.Set(4, PaddleX);
 }
 
-void StopGameMusic() {
-    music::StopMusic();
-}
-
 framework::GameIdentity MakeIdentity() {
     framework::GameIdentity id;
     id.title = "Glint";
@@ -83,7 +79,7 @@ void RegisterHooks() {
     framework::Game = framework::GameHooks{};
     framework::Game.logic_version = GameLogicVersion;
     framework::Game.digest = FillDigest;
-    framework::Game.abandon_game = StopGameMusic;
+    framework::Game.abandon_game = music::StopMusic;
     framework::Game.load_game_assets = LoadGameAssets;
     framework::Game.create_game_state = CreateGameState;
     framework::Game.run_game = RunGame;

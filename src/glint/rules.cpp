@@ -250,7 +250,6 @@ void StepCapsules() {
     for (auto it = Capsules.begin(); it != Capsules.end();) {
         Capsule& capsule = *it;
         capsule.y += kCapsuleFall;
-        capsule.age += 1;
         const bool caught = capsule.y + 13 >= PaddleY && capsule.y - 13 <= PaddleY + PaddleH &&
                             std::fabs(capsule.x - PaddleX) <= PaddleW / 2 + 28;
         if (caught) {
@@ -324,7 +323,7 @@ void NextLayout() {
 }
 
 void CountDown(int& frames) {
-    if (frames > 0) frames -= 1;
+    frames -= frames > 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -343,10 +342,8 @@ int LayoutCount() {
     return kLayoutCount;
 }
 
-const std::string& LayoutName(int index) {
-    static const std::string kNames[kLayoutCount] = {kLayouts[0].name, kLayouts[1].name, kLayouts[2].name,
-                                                     kLayouts[3].name};
-    return kNames[(index % kLayoutCount + kLayoutCount) % kLayoutCount];
+std::string LayoutName(int index) {
+    return kLayouts[(index % kLayoutCount + kLayoutCount) % kLayoutCount].name;
 }
 
 std::string LayoutRow(int index, int row) {

@@ -11,7 +11,7 @@ namespace glint {
 
 // The title screen's level labels, one per layout, in order.
 int LayoutCount();
-const std::string& LayoutName(int index);
+std::string LayoutName(int index);
 // Row r of layout index: BrickColumns characters ('.' empty, r o y g c b v p plain bricks of the
 // palette, '2' and '3' bricks of two and three hits, '#' steel, '*' a capsule carrier); empty
 // past the layout's last row.

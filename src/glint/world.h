@@ -50,7 +50,6 @@ enum PowerKind { PowerWide = 0, PowerMulti = 1, PowerSlow = 2, PowerLife = 3, Po
 struct Capsule {
     float x = 0, y = 0;  // centre
     int kind = PowerWide;
-    int age = 0;
 };
 
 struct Spark {

@@ -83,6 +83,7 @@ shot name_entry
 xdotool type --window "$wid" --delay 80 "Gil"
 xdotool key --window "$wid" --delay 100 Return
 sleep 1.5
+shot title_again
 quit_from_title_screen
 
 record=$(head -1 "$work/Files/043/scores.dat" | tr -d '\r')
