@@ -48,15 +48,17 @@ void OutlinedText(int x, int y, const std::string& text, int halign, Tint tint, 
 // The backdrop, and two slow clouds of light drifting over it.
 void DrawBackdrop() {
     ResetDrawState();
+    // Opaque: drawn without blending, the cheapest way to cover the whole screen.
+    UseBlend(0);
     platform::DrawImage(ImgBackdrop, 640, 480);
     UseBlend(3);
     const int t = FrameCount % 1440;
     const float drift = static_cast<float>(t < 720 ? t : 1440 - t) / 720;
-    ScaleTo(9);
-    SetColorAlpha(60, 40, 160, 0.22f);
-    DrawSprite(ImgGlow, static_cast<int>(100 + 600 * drift), 200, 0, framework::GlowSprites);
-    SetColorAlpha(20, 120, 170, 0.18f);
-    DrawSprite(ImgGlow, static_cast<int>(700 - 500 * drift), 420, 0, framework::GlowSprites);
+    ScaleTo(6);
+    SetColorAlpha(60, 40, 160, 0.25f);
+    DrawSprite(ImgGlow, static_cast<int>(150 + 600 * drift), 220, 0, framework::GlowSprites);
+    SetColorAlpha(20, 120, 170, 0.2f);
+    DrawSprite(ImgGlow, static_cast<int>(750 - 500 * drift), 400, 0, framework::GlowSprites);
 }
 
 // The field's edges as neon tubes: a wide faint stroke under a thin bright one.
