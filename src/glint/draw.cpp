@@ -165,6 +165,16 @@ void DrawBalls() {
         ScaleTo(1);
         SetColorAlpha(static_cast<float>(glow.r), static_cast<float>(glow.g), static_cast<float>(glow.b), 0.7f);
         DrawSprite(ImgGlow, static_cast<int>(ball.x - 32), static_cast<int>(ball.y - 32), 0, framework::GlowSprites);
+        // A fading trail where the ball was over the last frames.
+        ScaleTo(0.5f);
+        for (int k = 1; k <= 3 && !ball.stuck; ++k) {
+            const float back = static_cast<float>(k) * 1.5f;
+            SetColorAlpha(static_cast<float>(glow.r), static_cast<float>(glow.g), static_cast<float>(glow.b),
+                          0.5f / static_cast<float>(k));
+            DrawSprite(ImgGlow, static_cast<int>(ball.x - ball.vx * back - 16), static_cast<int>(ball.y - ball.vy * back - 16),
+                       0, framework::GlowSprites);
+        }
+        ScaleTo(1);
         UseBlend(1);
         SetColorAlpha(255, 255, 255, 1);
         DrawSprite(ImgBall, static_cast<int>(ball.x - 12), static_cast<int>(ball.y - 12), 0, framework::MainSprites);

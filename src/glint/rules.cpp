@@ -65,7 +65,8 @@ void Award(int n) {
 
 void AddPoints(int points, float x, float y, int r, int g, int b) {
     GameScore += points;
-    scores::AddScorePopup(points, x, y, r, g, b);
+    // Lightened toward white, so the number reads over the brick it came from.
+    scores::AddScorePopup(points, x, y, (r + 510) / 3, (g + 510) / 3, (b + 510) / 3);
     if (GameScore >= 10000) Award(10);
 }
 
