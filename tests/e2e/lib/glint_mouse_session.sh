@@ -69,6 +69,12 @@ shot launched
 [ "$(count launched "$ball_band" 'r>0.93&&g>0.93&&b>0.93')" -lt 4 ] || fail "the click did not launch the ball"
 [ "$(count launched 800x420+0+60 'r>0.93&&g>0.93&&b>0.93')" -gt 10 ] || fail "no ball in flight after the click"
 
+# F11 in play saves the game's own picture into Files/.
+xdotool key --window "$wid" --delay 100 F11
+for _ in $(seq 20); do compgen -G "$work/Files/Glint 43 (Screenshot_*.png" >/dev/null && break; sleep 0.25; done
+picture=$(compgen -G "$work/Files/Glint 43 (Screenshot_*.png" | head -1) || fail "no screenshot after F11"
+cp "$picture" "$out/glint_f11.png"
+
 # Leave through the pause menu: Escape, Down to "Quit", Space; "Game Over", then name entry.
 hold Escape
 sleep 0.6
