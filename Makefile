@@ -1,10 +1,12 @@
-# Thin wrapper around CMake. `make run` builds the game and its data tree and starts it, `make
-# test` builds everything and runs every test, `make package` makes the Debian package. Each
-# first installs the Debian packages the build needs when any is missing.
+# Thin wrapper around CMake. `make run` builds a game and its data tree and starts it (Vantor, or
+# the game named by its command: `make run GAME=glint`), `make test` builds everything and runs
+# every test, `make package` makes the Debian packages. Each first installs the Debian packages
+# the build needs when any is missing.
 
 BUILD_DIR ?= build
 PACKAGE_DIR ?= build-package
 JOBS ?= $(shell nproc)
+GAME ?= vantor
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Everything the build, the data tree, the tests and the package need on a fresh Debian 12
@@ -36,20 +38,22 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The game and the data tree it reads, not the test suites.
+# One game and the data tree it reads, not the test suites.
 run: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target vantor data_tree
-	cd $(BUILD_DIR) && ./vantor
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(GAME) data_tree
+	cd $(BUILD_DIR) && ./$(GAME)
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# A build folder of its own, laid out for the package and built with Debian's flags (see
-# packaging/debian.cmake); leaves $(PACKAGE_DIR)/vantor_<version>_<arch>.deb.
+# A build folder of its own, laid out for the packages and built with Debian's flags (see
+# packaging/debian.cmake); leaves $(PACKAGE_DIR)/<command>_<version>_<arch>.deb for each game
+# and $(PACKAGE_DIR)/halvik-common_<version>_all.deb. The umask keeps the files' modes the same
+# whoever builds them.
 package: deps
-	cmake -S . -B $(PACKAGE_DIR) -DVANTOR_PACKAGE=ON -DVANTOR_WERROR=ON
-	cmake --build $(PACKAGE_DIR) -j $(JOBS)
-	cd $(PACKAGE_DIR) && cpack -G DEB
+	umask 022 && cmake -S . -B $(PACKAGE_DIR) -DVANTOR_PACKAGE=ON -DVANTOR_WERROR=ON
+	umask 022 && cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	cd $(PACKAGE_DIR) && umask 022 && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR) $(PACKAGE_DIR)

@@ -156,9 +156,9 @@ void ChoiceKeys(TitleState& state) {
     const auto held = [](int control) {
         return controls::ControlDown(control, 1) || controls::ControlDown(control, 2);
     };
-    if (state.input_lock != 0) return;
+    // One step a press: the first control held takes the lock until every control is released.
     const auto step = [&](int control, int& value, int by, int count) {
-        if (count <= 0 || !held(control)) return;
+        if (state.input_lock != 0 || count <= 0 || !held(control)) return;
         state.input_lock = 1;
         value = ((value + by) % count + count) % count;
     };

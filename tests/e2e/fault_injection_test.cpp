@@ -209,6 +209,36 @@ TEST_F(WholeProgramTest, AReadOnlyTreeKeepsSettingsAndScoresInThePlayersOwnFolde
         EXPECT_FALSE(entry.path().string().ends_with(".tmp")) << entry.path();
 }
 
+// A player of the version that kept its files in a per-user folder of the game's own: the first
+// start moves everything from there into the series' folder, where the game goes on using it.
+TEST_F(WholeProgramTest, AFormerPlayersFolderMovesWholeIntoTheSeriesFolder) {
+    PlayAWholeGame("FORMER");
+    const fs::path former = root_ / "user" / framework::ProgramName / "Files";
+    fs::create_directories(former);
+    fs::copy(FilesPath(""), former, fs::copy_options::recursive);
+    std::ofstream(former / "Setup.ini", std::ios::app) << "Master = 33\r\n";
+    std::vector<std::string> former_files;
+    for (const auto& entry : fs::recursive_directory_iterator(former))
+        if (entry.is_regular_file()) former_files.push_back(fs::relative(entry.path(), former).string());
+    ASSERT_FALSE(former_files.empty());
+    fs::remove(FilesPath(Scores()));
+    // The player (perhaps "nobody" below) owns the former folder, as a player's own files are.
+    fs::permissions(root_ / "user", fs::perms::all);
+    for (const auto& entry : fs::recursive_directory_iterator(root_ / "user"))
+        if (entry.is_directory()) fs::permissions(entry.path(), fs::perms::all);
+    fs::permissions(root_ / "user" / framework::ProgramName, fs::perms::all);
+    {
+        ReadOnlyFolders read_only({FilesPath(""), FilesPath(framework::GameFolder())});
+        if (!read_only.Active()) GTEST_SKIP() << "cannot drop write access here";
+        const RunReport report = RunProgram(CloseAt::Never, "NEXT");
+        ExpectWholeRun(report, LogLines(OwnCopy()), StoredNames(OwnCopy()), "NEXT");
+    }
+    EXPECT_FALSE(fs::exists(root_ / "user" / framework::ProgramName)) << "the former folder was left behind";
+    for (const std::string& file : former_files) EXPECT_TRUE(fs::exists(OwnCopy() / file)) << file << " lost";
+    EXPECT_EQ(framework::Settings[11], 33);
+    EXPECT_EQ(StoredNames(OwnCopy()).size(), 2u) << "the former scores were not carried over";
+}
+
 TEST_F(WholeProgramTest, ReadOnlyFoldersLoseNothingAndKeepTheOldFiles) {
     PlayAWholeGame("OLD");
     const std::string old_setup = ReadBytes("Setup.ini"), old_scores = ReadBytes(Scores());

@@ -142,7 +142,7 @@ TEST_F(DisplaySetup, ReapplyingReloadsWithoutSplashOrJingle) {
     EXPECT_EQ(framework::Channels[256], jingle);
     EXPECT_NE(framework::FontSlots[3], first_font);
     EXPECT_GE(FindLine(Lines("Debug2.txt"), "\tChanged Graphics Mode ingame."), 0);
-    EXPECT_EQ(fs::current_path(), root_ / "Files" / "042");
+    EXPECT_EQ(fs::current_path(), root_ / "Files" / "007");
 }
 
 }  // namespace

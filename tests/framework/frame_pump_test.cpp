@@ -114,7 +114,7 @@ TEST_F(Pump, TabTogglesThePanelAndSavesEachTime) {
     RunFrames(1);
     EXPECT_EQ(framework::settings_open, 0);
     EXPECT_TRUE(fs::exists(setup));
-    EXPECT_EQ(fs::current_path(), root_ / "Files" / "042");
+    EXPECT_EQ(fs::current_path(), root_ / "Files" / "007");
 }
 
 TEST_F(Pump, EscapeDuringPlayPausesAndThePauseDoesNotCountOnTheGameClock) {

@@ -54,9 +54,9 @@ TEST_F(Program, ReachesTheTitleScreenWithDefaultsAndLogsEveryLoadingStep) {
     ASSERT_EQ(RunProgramUntilEnd(), 0);
     ExpectInOrder({"Halvik's Brisklow Engine",
                    std::string(28, '-'),
-                   "Week #42",
+                   "Week #7",
                    std::string(28, '-'),
-                   "#42 : Vantor 42",
+                   "#7 : Testbed 7",
                    std::string(28, '-'),
                    "",
                    "Loading",
@@ -110,7 +110,7 @@ TEST_F(Program, RunsWithoutAnyAssetsOrFolders) {
     EXPECT_EQ(title_frames, 10);
     // Without "Files/" the player's own copy of the tree stands in for it: nothing is written
     // beside the program.
-    const fs::path own_copy = root_ / "user" / "vantor" / "Files";
+    const fs::path own_copy = root_ / "user" / "halvik" / "Files";
     EXPECT_TRUE(fs::exists(own_copy / "Debug.txt"));
     EXPECT_TRUE(fs::is_directory(own_copy / framework::GameFolder()));
     for (const auto& entry : fs::directory_iterator(root_)) EXPECT_EQ(entry.path().filename(), "user");
@@ -158,21 +158,26 @@ TEST_F(Program, ReadsTheSetupFileBeforeOpeningTheDisplay) {
     EXPECT_EQ(framework::DisplayWidth, 1024);
 }
 
-TEST(GameInfo, FolderAndCaptionFollowTheWeekNumber) {
+TEST(GameInfo, FolderCaptionAndCreditsFollowTheGamesIdentity) {
     EXPECT_EQ(framework::GameFolderFor(7), "007/");
     EXPECT_EQ(framework::GameFolderFor(1234), "234/");
-    EXPECT_EQ(framework::GameFolder(), "042/");
-    EXPECT_EQ(framework::WindowTitle(), "#42 : Vantor 42");
-}
-
-TEST(Credits, TwentyLinesFromIndexOne) {
+    framework::GameIdentity game = framework::Identity();
+    EXPECT_EQ(framework::GameFolder(), "007/");
+    EXPECT_EQ(framework::WindowTitle(), "#7 : Testbed 7");
     framework::FillCredits();
     EXPECT_EQ(framework::CreditCount, 21);
     EXPECT_EQ(framework::CreditLines[0], "");
-    EXPECT_EQ(framework::CreditLines[1], "A Game by Halvik");
-    EXPECT_EQ(framework::CreditLines[6], "using Halvik's Framework");
-    EXPECT_EQ(framework::CreditLines[18], "Music : Shiny Tech 2");
-    for (int i : {9, 10, 11}) EXPECT_EQ(framework::CreditLines[i].rfind("Font : ", 0), 0u) << i;
+    EXPECT_EQ(framework::CreditLines[20], "Credit line 20");
+    // More than twenty lines are cut at twenty; a replay magic is always eight bytes.
+    game.credits.resize(25, "extra");
+    game.replay_magic = "AB";
+    framework::SetGameIdentity(game);
+    framework::FillCredits();
+    EXPECT_EQ(framework::CreditCount, 21);
+    EXPECT_EQ(framework::Identity().replay_magic, "AB      ");
+    game.credits.resize(20);
+    game.replay_magic = "TESTBDRP";
+    framework::SetGameIdentity(game);
 }
 
 }  // namespace

@@ -73,12 +73,12 @@ class Screenshot : public testing_support::ProgramTest {
     static const std::string kName;
 };
 
-const std::string Screenshot::kName = "Vantor 42 (Screenshot_08 Dec 2026_140509).png";
+const std::string Screenshot::kName = "Testbed 7 (Screenshot_08 Dec 2026_140509).png";
 
 TEST_F(Screenshot, NamesTheFileAfterTheGameDateAndTime) {
     EXPECT_EQ(framework::ScreenshotFileName(), kName);
     platform::headless::SetManualDateTime(2026, 1, 3, 9, 7, 3);
-    EXPECT_EQ(framework::ScreenshotFileName(), "Vantor 42 (Screenshot_03 Jan 2026_090703).png");
+    EXPECT_EQ(framework::ScreenshotFileName(), "Testbed 7 (Screenshot_03 Jan 2026_090703).png");
 }
 
 TEST_F(Screenshot, SavesTheScreensDrawingAtDisplaySizeLogsAndPostsTheMessage) {

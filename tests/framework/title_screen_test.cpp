@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "framework/game_info.h"
+
 #include "framework/display_setup.h"
 #include "framework/frame_pump.h"
 #include "framework/hooks.h"
@@ -19,7 +21,7 @@ namespace {
 using platform::headless::PressKey;
 using platform::headless::ReleaseKey;
 
-constexpr int kZ = 90, kLeft = 37, kUp = 38, kDown = 40, kEscape = 27;
+constexpr int kZ = 90, kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kEscape = 27;
 
 class Title : public testing_support::ProgramTest {
   protected:
@@ -68,7 +70,34 @@ TEST_F(Title, LeftStartsAGameButUpOnlyMovesTheDifficulty) {
     };
     framework::TitleScreen();
     EXPECT_EQ(games, std::vector<int>{11});
-    EXPECT_EQ(framework::CurrentGameMode, 2);  // Normal wraps up to Harder
+    EXPECT_EQ(framework::CurrentGameMode, 2);  // the first mode wraps up to the last
+}
+
+// A game with levels: left and right step through them, wrapping round, and start no game; the
+// results panel shows the category of the level chosen.
+TEST_F(Title, LeftAndRightChooseTheLevelOfAGameWithLevels) {
+    framework::GameIdentity game = framework::Identity();
+    const framework::GameIdentity kept = game;
+    game.levels = {"Meadow", "Cavern", "Summit"};
+    framework::SetGameIdentity(game);
+    static std::vector<int> panel_levels;
+    panel_levels.clear();
+    framework::Screens.draw_results_panel = [](int, int, int level, int) {
+        ++frame;
+        panel_levels.push_back(level);
+        const int f = frame;
+        if (f == 3 || f == 10 || f == 17) PressKey(f == 3 ? kRight : kLeft);
+        if (f == 6 || f == 13 || f == 20) ReleaseKey(f == 6 ? kRight : kLeft);
+        if (f == 24) PressKey(kEscape);
+    };
+    framework::TitleScreen();
+    framework::SetGameIdentity(kept);
+    EXPECT_TRUE(games.empty());
+    EXPECT_EQ(framework::CurrentLevel, 2);  // right to the second, left twice: back past the first
+    ASSERT_GE(panel_levels.size(), 20u);
+    EXPECT_EQ(panel_levels[4], 1);
+    EXPECT_EQ(panel_levels[11], 0);
+    framework::CurrentLevel = 0;
 }
 
 TEST_F(Title, UpAndDownTogetherMoveTheDifficultyOnceUpwards) {

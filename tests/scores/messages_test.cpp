@@ -235,7 +235,7 @@ TEST_F(Messages, AwardWrapsThePoolAndIgnoresBadgesOutsideOneToSixteen) {
 TEST(BadgeStrip, SixteenDistinctPicturesOfSixtyFourSquareWithClearCorners) {
     platform::headless::UseHeadlessBackends(0);
     const platform::Image strip = platform::LoadAnimImage(
-        VANTOR_BUILD_DIR "/Files/" + framework::GameFolder() + "badges.png", 64, 64, 0, 16, 3);
+        VANTOR_BUILD_DIR "/Files/042/badges.png", 64, 64, 0, 16, 3);
     ASSERT_TRUE(strip);
     ASSERT_EQ(strip->frame_count, 16);
     ASSERT_EQ(strip->width, 64);

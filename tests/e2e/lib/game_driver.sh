@@ -3,17 +3,17 @@
 # start it, wait for the title screen, play until name entry, type a name and confirm.
 # Sourced by a session script that defines fail() and sets $work (the copied program folder).
 # A session may set $program (the command that starts the game), $player_files (the folder the
-# game writes its log, setup, scores and screenshots to) and $probe_picture (where window grabs
-# are kept while they are measured) before sourcing; they default to the copy's executable of
-# $SERIES_GAME (vantor unless run_session.sh was given another game), its Files/ folder and a
-# file in the copy's folder.
+# game writes its log, setup, scores and screenshots to), $probe_picture (where window grabs
+# are kept while they are measured) and WINDOW_NAME (the caption to wait for) before sourcing;
+# they default to the copy's executable of $GAME_COMMAND (vantor unless run_session.sh was given
+# another game), its Files/ folder, a file in the copy's folder and that game's caption.
 
-# The game played ($SERIES_GAME, set by run_session.sh) names its window after its number.
-case ${SERIES_GAME:-vantor} in
-    glint) readonly WINDOW_NAME='^#43 : Glint 43$' ;;
-    *) readonly WINDOW_NAME='^#42 : Vantor 42$' ;;
+case ${GAME_COMMAND:-vantor} in
+    glint) default_window_name='^#43 : Glint 43$' ;;
+    *) default_window_name='^#42 : Vantor 42$' ;;
 esac
-program=${program:-$work/${SERIES_GAME:-vantor}}
+readonly WINDOW_NAME=${WINDOW_NAME:-$default_window_name}
+program=${program:-$work/${GAME_COMMAND:-vantor}}
 player_files=${player_files:-$work/Files}
 probe_picture=${probe_picture:-$work/probe.png}
 
@@ -23,7 +23,14 @@ start_program() {
     local stdout=$1
     (cd / && exec "$program") > "$stdout" 2>&1 &
     pid=$!
-    wid=$(timeout 20 xdotool search --sync --name "$WINDOW_NAME" | head -1) || fail "no window"
+    # A search that walks the window tree while a window goes away fails with BadWindow: try again.
+    local try
+    for try in 1 2 3; do
+        wid=$(timeout 20 xdotool search --sync --name "$WINDOW_NAME" 2>/dev/null | head -1) || wid=
+        [ -n "$wid" ] && break
+        kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
+        sleep 0.5
+    done
     [ -n "$wid" ] || fail "no window"
     for _ in $(seq 600); do   # up to a minute: the engine test is slow on a loaded machine
         grep -q "Finished Loading" "$player_files/Debug.txt" 2>/dev/null && break

@@ -49,9 +49,9 @@ struct ScriptedRun {
     std::function<void(int frame)> title_script, game_script;
     std::string name;
     RunReport report;
-    // Start-up runs the engine test before the game's assets load, and creates the game's state
-    // once everything is loaded: until then no frame is a title-screen frame.
-    bool loading_game_assets = false, in_game = false, started = false;
+    // True until the game's assets are loaded: the frames pumped before are the engine test's,
+    // which the framework runs ahead of the game's own assets.
+    bool loading_game_assets = true, in_game = false;
     int engine_frames = 0, frames_after_game = 0;
     framework::GameHooks game;
     framework::ScreenHooks screens;
@@ -59,14 +59,8 @@ struct ScriptedRun {
 ScriptedRun* current = nullptr;
 
 void LoadGameAssetsScripted() {
-    current->loading_game_assets = true;
     if (current->game.load_game_assets) current->game.load_game_assets();
     current->loading_game_assets = false;
-}
-
-void CreateGameStateScripted() {
-    if (current->game.create_game_state) current->game.create_game_state();
-    current->started = true;
 }
 
 void RunGameScripted() {
@@ -132,7 +126,7 @@ void OnNameEntryFrame(ScriptedRun& run) {
 void OnFramePump() {
     ScriptedRun& run = *current;
     if (run.screens.music_tick) run.screens.music_tick();
-    if (run.loading_game_assets || !run.started) {
+    if (run.loading_game_assets) {
         if (++run.engine_frames == 3 && run.close_at == CloseAt::EngineTest) RequestClose();
     } else if (!run.in_game) {
         OnTitleFrame(run);
@@ -212,7 +206,6 @@ RunReport WholeProgramTest::RunProgram(CloseAt close_at, const std::string& name
     run.screens = framework::Screens;
     framework::Game.load_game_assets = LoadGameAssetsScripted;
     framework::Game.run_game = RunGameScripted;
-    framework::Game.create_game_state = CreateGameStateScripted;
     framework::Screens.music_tick = OnFramePump;
     framework::Screens.exit_screen = ExitScreenScripted;
     if (close_at == CloseAt::Splash) AtFrame(1, [] { RequestClose(); });
@@ -281,7 +274,6 @@ std::vector<std::string> WholeProgramTest::StoredNames(const fs::path& files) co
 }
 
 fs::path WholeProgramTest::OwnCopy() const {
-    // One folder for every game of the series, not one named after the game.
     return root_ / "user" / "halvik" / "Files";
 }
 

@@ -3,8 +3,8 @@
 // connects it (framework::ConnectGame), and a scripted player that starts a game from the title
 // screen, plays it until it is over (by default holding Right and Z, which flies Vantor's craft
 // out of the safe zone firing; a game's tests give their own script), types a name, returns to
-// the title screen and leaves through the exit screen. Tests can remove or damage files first and close the window at any
-// stage of the run.
+// the title screen and leaves through the exit screen. Tests can remove or damage files first and
+// close the window at any stage of the run.
 #pragma once
 
 #include <gtest/gtest.h>
