@@ -77,50 +77,58 @@ void DrawFieldFrame() {
     }
 }
 
+// The brick's colour now (carriers cycle through the palette) and its brightness (dimmer as a
+// brick of several hits takes them).
+Tint ShownColor(const Brick& brick, float& shade) {
+    Brick shown = brick;
+    if (brick.kind == CarrierBrick) shown.color = (FrameCount / 6 + brick.column) % 8;
+    Tint tint{0, 0, 0};
+    BrickColor(shown, tint.r, tint.g, tint.b);
+    shade = brick.kind == PlainBrick
+                ? 0.55f + 0.45f * static_cast<float>(brick.hits) / static_cast<float>(brick.max_hits)
+                : 1.0f;
+    return tint;
+}
+
+// In passes of one picture and one blend each, so the renderer gets them in few batches: the
+// bodies, the steel, then the additive glows, the carriers' stars and the flashes of hits.
 void DrawBricks() {
     ResetDrawState();
+    float shade = 1;
     for (const Brick& brick : Bricks) {
-        int r = 0, g = 0, b = 0;
-        BrickColor(brick, r, g, b);
-        if (brick.kind == CarrierBrick) {
-            Brick cycle = brick;
-            cycle.color = (FrameCount / 6 + brick.column) % 8;
-            BrickColor(cycle, r, g, b);
-        }
-        const int x = static_cast<int>(BrickX(brick)), y = static_cast<int>(BrickY(brick));
-        const float shade = brick.kind == PlainBrick ? 0.55f + 0.45f * static_cast<float>(brick.hits) /
-                                                                  static_cast<float>(brick.max_hits)
-                                                     : 1.0f;
-        UseBlend(1);
-        platform::SetAlpha(1);
-        ScaleTo(1);
-        if (brick.kind == SteelBrick) {
-            SetColorAlpha(255, 255, 255);
-            DrawSprite(ImgSteel, x, y, 0, framework::MainSprites);
-        } else {
-            SetColorAlpha(static_cast<float>(r) * shade, static_cast<float>(g) * shade, static_cast<float>(b) * shade);
-            DrawSprite(ImgBrick, x, y, 0, framework::MainSprites);
-            UseBlend(3);
-            SetColorAlpha(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b), 0.28f * shade);
-            DrawSprite(ImgBrickGlow, x - 16, y - 16, 0, framework::GlowSprites);
-        }
-        if (brick.kind == CarrierBrick) {
-            // A capsule inside: a white star pulsing in the brick's middle.
-            const int beat = (FrameCount + brick.column * 7) % 40;
-            const float pulse = static_cast<float>(beat < 20 ? beat : 40 - beat) / 20;
-            UseBlend(3);
-            ScaleTo(2 + pulse);
-            SetColorAlpha(255, 255, 255, 0.6f + 0.4f * pulse);
-            const float half = 6 * (2 + pulse);
-            DrawSprite(ImgSpark, static_cast<int>(static_cast<float>(x) + BrickW / 2 - half),
-                       static_cast<int>(static_cast<float>(y) + BrickH / 2 - half), 0, framework::GlowSprites);
-            ScaleTo(1);
-        }
-        if (brick.flash > 0) {
-            UseBlend(3);
-            SetColorAlpha(255, 255, 255, static_cast<float>(brick.flash) / 10);
-            DrawSprite(ImgBrick, x, y, 0, framework::GlowSprites);
-        }
+        if (brick.kind == SteelBrick) continue;
+        const Tint c = ShownColor(brick, shade);
+        SetColorAlpha(static_cast<float>(c.r) * shade, static_cast<float>(c.g) * shade, static_cast<float>(c.b) * shade);
+        DrawSprite(ImgBrick, static_cast<int>(BrickX(brick)), static_cast<int>(BrickY(brick)), 0, framework::MainSprites);
+    }
+    SetColorAlpha(255, 255, 255);
+    for (const Brick& brick : Bricks) {
+        if (brick.kind != SteelBrick) continue;
+        DrawSprite(ImgSteel, static_cast<int>(BrickX(brick)), static_cast<int>(BrickY(brick)), 0, framework::MainSprites);
+    }
+    UseBlend(3);
+    for (const Brick& brick : Bricks) {
+        if (brick.kind == SteelBrick) continue;
+        const Tint c = ShownColor(brick, shade);
+        SetColorAlpha(static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b), 0.28f * shade);
+        DrawSprite(ImgBrickGlow, static_cast<int>(BrickX(brick)) - 16, static_cast<int>(BrickY(brick)) - 16, 0,
+                   framework::GlowSprites);
+    }
+    for (const Brick& brick : Bricks) {
+        if (brick.kind != CarrierBrick) continue;
+        const int beat = (FrameCount + brick.column * 7) % 40;
+        const float pulse = static_cast<float>(beat < 20 ? beat : 40 - beat) / 20;
+        ScaleTo(2 + pulse);
+        SetColorAlpha(255, 255, 255, 0.6f + 0.4f * pulse);
+        const float half = 6 * (2 + pulse);
+        DrawSprite(ImgSpark, static_cast<int>(BrickX(brick) + BrickW / 2 - half),
+                   static_cast<int>(BrickY(brick) + BrickH / 2 - half), 0, framework::GlowSprites);
+    }
+    ScaleTo(1);
+    for (const Brick& brick : Bricks) {
+        if (brick.flash <= 0) continue;
+        SetColorAlpha(255, 255, 255, static_cast<float>(brick.flash) / 10);
+        DrawSprite(ImgBrick, static_cast<int>(BrickX(brick)), static_cast<int>(BrickY(brick)), 0, framework::GlowSprites);
     }
 }
 
@@ -157,11 +165,12 @@ void DrawPaddle() {
                framework::MainSprites);
 }
 
+// The glows and trails of every ball first (one additive batch), then the balls themselves.
 void DrawBalls() {
     const Tint glow = BlazeFrames > 0 ? Tint{255, 140, 40} : (SlowFrames > 0 ? Tint{90, 230, 130} : Tint{120, 220, 255});
+    ResetDrawState();
+    UseBlend(3);
     for (const Ball& ball : Balls) {
-        ResetDrawState();
-        UseBlend(3);
         ScaleTo(1);
         SetColorAlpha(static_cast<float>(glow.r), static_cast<float>(glow.g), static_cast<float>(glow.b), 0.7f);
         DrawSprite(ImgGlow, static_cast<int>(ball.x - 32), static_cast<int>(ball.y - 32), 0, framework::GlowSprites);
@@ -174,9 +183,9 @@ void DrawBalls() {
             DrawSprite(ImgGlow, static_cast<int>(ball.x - ball.vx * back - 16), static_cast<int>(ball.y - ball.vy * back - 16),
                        0, framework::GlowSprites);
         }
-        ScaleTo(1);
-        UseBlend(1);
-        SetColorAlpha(255, 255, 255, 1);
+    }
+    ResetDrawState();
+    for (const Ball& ball : Balls) {
         DrawSprite(ImgBall, static_cast<int>(ball.x - 12), static_cast<int>(ball.y - 12), 0, framework::MainSprites);
     }
 }
