@@ -10,10 +10,12 @@ GAME ?= vantor
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Everything the build, the data tree, the tests and the package need on a fresh Debian 12
-# machine (dpkg-dev and file: dpkg-buildflags and dpkg-shlibdeps for `make package`).
+# machine (dpkg-dev and file: dpkg-buildflags and dpkg-shlibdeps for `make package`; the libav
+# libraries for vantor-replay's video export, ffmpeg's ffprobe and ffmpeg for its tests).
 PACKAGES := build-essential cmake pkg-config googletest libgtest-dev libgmock-dev \
 	libsdl2-dev libsdl2-image-dev libepoxy-dev libfreetype-dev libvorbis-dev libogg-dev \
 	libopenal-dev libpng-dev zlib1g-dev libjpeg-dev \
+	libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg \
 	librsvg2-bin fonts-jetbrains-mono fonts-roboto-unhinted fonts-rampart \
 	xvfb xauth xdotool imagemagick x11-utils libx11-dev sox \
 	dpkg-dev file

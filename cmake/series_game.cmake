@@ -42,6 +42,8 @@ function(add_series_game command)
         vantor_warnings(${program})
         install(TARGETS ${program} RUNTIME DESTINATION ${VANTOR_INSTALL_GAME_DIR} COMPONENT ${command})
     endforeach()
+    # Only the checker exports replays to video, so only it links FFmpeg's libraries.
+    target_link_libraries(${command}-replay PRIVATE vantor_video)
 
     # ---- data, desktop entry and icons ----
     series_game_data(${command} ${folder} ${CMAKE_SOURCE_DIR}/${GAME_ASSETS}

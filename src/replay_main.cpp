@@ -5,9 +5,12 @@
 //
 //   <command>-replay FILE          prints score=<S> frames=<F> match=<yes|no>
 //   <command>-replay --info FILE   prints the replay's header without playing it
+//   <command>-replay FILE --video OUT.webm [--size WxH] [--fps 60|30] [--quality fast|good]
+//                                  plays it as above and records it as a video (src/video)
 //
 // Exit status: 0 match, 1 mismatch, 2 unreadable (damaged, truncated, not a replay), 3 another
-// format or game-logic version, 64 a wrong command line.
+// format or game-logic version, 64 a wrong command line; an export also 70, 73, 74 or 128 + a
+// signal (video/export.h).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,6 +29,7 @@
 #include "framework/game_info.h"
 #include "platform/headless/headless.h"
 #include "scores/results_panel.h"
+#include "video/export.h"
 
 namespace {
 
@@ -36,7 +40,11 @@ std::string CheckerName() {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: %s [--info] FILE\n", CheckerName().c_str());
+    const std::string name = CheckerName();
+    std::fprintf(stderr,
+                 "usage: %s [--info] FILE\n"
+                 "       %s FILE --video OUT.webm [--size WxH] [--fps 60|30] [--quality fast|good]\n",
+                 name.c_str(), name.c_str());
     return kUsage;
 }
 
@@ -123,11 +131,36 @@ int Play(const std::string& path) {
     return match ? kMatch : kMismatch;
 }
 
+// ---- --video: the replay played as above, recorded as a video by src/video -------------------------
+
+int ExportVideo(int argc, char** argv) {
+    video::ExportOptions options;
+    std::string why;
+    if (!video::ParseExportArguments(argc - 1, argv + 1, options, why)) {
+        std::fprintf(stderr, "%s: %s\n", CheckerName().c_str(), why.c_str());
+        return Usage();
+    }
+    const video::ExportResult result = video::ExportReplay(options, PrepareHeadlessGame, PlayQuietly);
+    if (!result.played) {
+        std::fprintf(stderr, "%s: %s\n", CheckerName().c_str(), result.message.c_str());
+        return result.status;
+    }
+    if (!result.note.empty()) std::fprintf(stderr, "%s: %s\n", CheckerName().c_str(), result.note.c_str());
+    const framework::ReplayOutcome& outcome = result.outcome;
+    const bool match = outcome.kind == framework::ReplayOutcome::Match;
+    if (!match)
+        std::printf("mismatch: %s\n", outcome.detail.empty() ? outcome.message.c_str() : outcome.detail.c_str());
+    std::printf("score=%lld frames=%u match=%s\n", static_cast<long long>(outcome.score), outcome.frames,
+                match ? "yes" : "no");
+    return match ? kMatch : kMismatch;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // The game's identity first: its replays are known by their first bytes and its folder.
     framework::ConnectGame();
+    if (argc >= 4 && std::string(argv[2]) == "--video") return ExportVideo(argc, argv);
     if (argc == 2 && argv[1][0] != '-') return Play(argv[1]);
     if (argc == 3 && std::string(argv[1]) == "--info") return PrintHeader(argv[2]);
     return Usage();

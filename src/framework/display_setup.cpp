@@ -174,6 +174,10 @@ void ApplyDisplaySettings() {
     platform::DeleteFile(kCrashMarker);
 }
 
+void ClearCrashMarker() {
+    platform::DeleteFile(kCrashMarker);
+}
+
 void UseFontSlot(int slot) {
     platform::SetImageFont(slot >= 0 && slot < 20 ? FontSlots[slot] : nullptr);
 }

@@ -29,6 +29,9 @@ extern platform::Sound SoundEffects[201];
 // Opens (or reopens) the display from Settings and loads every display-dependent asset.
 // Expects the game folder as the current folder and leaves it there.
 void ApplyDisplaySettings();
+// Removes the crash guard's marker from the current folder (the game folder): the process ends
+// cleanly, even when it ends in the middle of a display setup (a close during the engine test).
+void ClearCrashMarker();
 // Loads the common assets from "Common/"; the first time also shows the loading splash.
 void LoadCommonAssets();
 // The virtual resolution for a display size: 1280 x 960, or 1600 x 900 for 16:9, 1440 x 900 for

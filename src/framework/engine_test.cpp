@@ -15,6 +15,7 @@
 namespace framework {
 
 int TargetFps = 60;
+bool FullSpriteBudgets = false;
 
 namespace {
 
@@ -98,7 +99,7 @@ void EngineTest(int target_fps, float sprite_scale) {
     LogLine("Starting Engine Test");
     LogLine("Aiming for " + std::to_string(target) + "," + FormatScale(sprite_scale));
 
-    const int best = MeasureBest(target, sprite_scale);
+    const int best = FullSpriteBudgets ? kLastCount : MeasureBest(target, sprite_scale);
     LogLine("Test Complete");
     SpriteLimits[MainSprites] = static_cast<int>(best * 0.4);
     SpriteLimits[GlowSprites] = static_cast<int>(best * 0.4);

@@ -137,7 +137,7 @@ bool InputArrived() {
     if (platform::KeyDown(kKeyF4) && (platform::KeyDown(kKeyLeftAlt) || platform::KeyDown(kKeyRightAlt))) {
         return true;
     }
-    return platform::CloseRequested();
+    return platform::CloseRequested() || platform::TerminationRequested();
 }
 
 // Polls until input arrives. Input is refreshed at most once a millisecond when read, so each
@@ -165,23 +165,31 @@ std::string FarewellText(int which) {
     }
 }
 
+// The thanks page on its own small window until any input arrives. Without a window there is
+// nothing to show and no input to wait for.
+void ShowThanksPage() {
+    if (!platform::Graphics(kPageWidth, kPageHeight, 0, 60, 0)) return;
+    platform::Cls();
+    SetColorAlpha(0, 0, 80, 1.0f);
+    platform::DrawRect(0, 0, kPageWidth, kPageHeight);
+    LoadLogos();
+    DrawPage();
+    platform::Flip(-1);
+    WaitForAnyInput();
+    platform::EndGraphics();
+}
+
 void RunExitScreen() {
     platform::ShowMouse();
     WriteSetupFile();
     if (Screens.save_scores) Screens.save_scores();
+    // Ending cleanly, even in the middle of a display setup, is no renderer crash.
+    ClearCrashMarker();
     WriteClosingLog();
     platform::EndGraphics();
-    // Without a window there is nothing to show and no input to wait for.
-    if (platform::Graphics(kPageWidth, kPageHeight, 0, 60, 0)) {
-        platform::Cls();
-        SetColorAlpha(0, 0, 80, 1.0f);
-        platform::DrawRect(0, 0, kPageWidth, kPageHeight);
-        LoadLogos();
-        DrawPage();
-        platform::Flip(-1);
-        WaitForAnyInput();
-        platform::EndGraphics();
-    }
+    // A termination signal (a logout, a service stop, Ctrl+C) wants the process gone at once:
+    // the saves are all it waits for, and nobody is there to read the page.
+    if (!platform::TerminationRequested()) ShowThanksPage();
     platform::Print(FarewellText(platform::Rand(1, 5)));
     CloseLog();
     platform::EndProcess(0);

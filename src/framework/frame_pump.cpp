@@ -23,6 +23,8 @@ int LastFrameTime = 0;
 int MeasuredFps = 0;
 int OverlayOn = 1;
 int ReclaimResult = 0;
+bool DrawEveryFrame = false;
+unsigned PumpPresents = 0;
 int PointerX = 0, PointerY = 0;
 int PrevPointerX = 0, PrevPointerY = 0;
 
@@ -112,7 +114,10 @@ void UpdateStatistics() {
     LastFrameTime = platform::MilliSecs();
 }
 
+// Alt+F4, the window's close request, or a termination signal (which the exit screen answers
+// without its thanks page).
 bool ExitKeysPressed() {
+    if (platform::TerminationRequested()) return true;
     const bool alt_f4 =
         platform::KeyDown(kKeyF4) && (platform::KeyDown(kKeyLeftAlt) || platform::KeyDown(kKeyRightAlt));
     return alt_f4 || platform::CloseRequested();
@@ -121,7 +126,7 @@ bool ExitKeysPressed() {
 }  // namespace
 
 bool IsDrawnFrame() {
-    return !SlowSystemMode() || FrameParity == 0;
+    return DrawEveryFrame || !SlowSystemMode() || FrameParity == 0;
 }
 
 // The framework's own work (hotkeys, the settings panel, the overlay, pacing, music, messages,
@@ -156,7 +161,10 @@ int FramePump(int show_pointer) {
         if (Screens.music_tick) Screens.music_tick();
         if (Screens.draw_messages) Screens.draw_messages();
         ReplayBeforePresent();
-        if (IsDrawnFrame()) platform::Flip(0);
+        if (IsDrawnFrame()) {
+            ++PumpPresents;
+            platform::Flip(0);
+        }
         ReplayAfterPresent();
         UpdateStatistics();
     }
@@ -174,6 +182,8 @@ void ResetFramePump() {
     MeasuredFps = 0;
     OverlayOn = 1;
     ReclaimResult = 0;
+    DrawEveryFrame = false;
+    PumpPresents = 0;
     PointerX = PointerY = PrevPointerX = PrevPointerY = 0;
 }
 

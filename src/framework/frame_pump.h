@@ -15,6 +15,12 @@ extern int MeasuredFps;
 extern int OverlayOn;
 // Result of the most recent reclaim call.
 extern int ReclaimResult;
+// Set while a replay is exported to video: every frame is drawn and presented, slow-system mode
+// included (which frames take the pause key does not change).
+extern bool DrawEveryFrame;
+// Presents made by FramePump since start-up, counted right before each: a video export tells
+// the pump's presents from those of other screens by it.
+extern unsigned PumpPresents;
 // Pointer position recorded by the most recent pump call, virtual units, truncated.
 extern int PointerX, PointerY;
 extern int PrevPointerX, PrevPointerY;
@@ -23,7 +29,8 @@ extern int PrevPointerX, PrevPointerY;
 // it ran during this call (1 continue, 99 quit).
 int FramePump(int show_pointer);
 
-// Whether the current frame is drawn: always, or in slow-system mode only on parity 0.
+// Whether the current frame is drawn: always, or in slow-system mode only on parity 0 (unless
+// DrawEveryFrame).
 bool IsDrawnFrame();
 
 // Puts the pump's values back to their start-up state.

@@ -76,9 +76,10 @@ void CreateTables() {
     platform::EndProcess(1);
 }
 
-// The 2.5-second minimum of the loading splash, counted from before the display opened.
+// The 2.5-second minimum of the loading splash, counted from before the display opened; a
+// termination signal cuts it short (the title screen's first frame then ends the program).
 void WaitForSplash(int until) {
-    while (platform::MilliSecs() < until) platform::Delay(1);
+    while (platform::MilliSecs() < until && !platform::TerminationRequested()) platform::Delay(1);
 }
 
 }  // namespace
@@ -105,6 +106,8 @@ void ResetProgram() {
 }
 
 void RunProgram() {
+    // From here on a termination signal ends the program through the exit screen's saves.
+    platform::CatchTerminationSignals();
     platform::SetCaption(WindowTitle());
     FillCredits();
     CreateTables();

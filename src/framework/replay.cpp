@@ -7,6 +7,7 @@
 #include <bit>
 #include <functional>
 #include <iterator>
+#include <utility>
 
 #include "controls/controls.h"
 #include "framework/display_setup.h"
@@ -24,6 +25,7 @@
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/read_tap.h"
+#include "platform/system.h"
 
 namespace framework {
 namespace {
@@ -197,9 +199,13 @@ struct Session {
     std::int32_t mouse_x = 0, mouse_y = 0;
     std::optional<ReplayRecord> replayed;
     WatcherState watcher;
+    // The first checkpoint that differed, while playback goes on past differences.
+    std::optional<std::pair<std::string, std::string>> first_difference;
 };
 
 Session session;
+// Whether a playback goes on past a checkpoint that differs (ContinuePastDifferences).
+bool continue_past_differences = false;
 
 // How a playback ends early.
 struct StoppedByWatcher {};
@@ -344,6 +350,7 @@ void StartSession(Mode mode) {
     session.live_depth = 0;
     session.raw = session.exiting = session.paused = session.fast = false;
     session.replayed.reset();
+    session.first_difference.reset();
     platform::InstallReadTap(&tap);
 }
 
@@ -456,8 +463,12 @@ void CompareCheckpoint() {
             CompareField(differs, named[i].name, recorded.game.values[i], now.game.values[i]);
         }
     }
-    if (!differs.empty())
-        Diverge("checkpoint at frame " + std::to_string(session.frames) + " differs: " + differs);
+    if (differs.empty()) return;
+    const std::string detail = "checkpoint at frame " + std::to_string(session.frames) + " differs: " + differs;
+    if (!continue_past_differences) Diverge(detail);
+    if (!session.first_difference)
+        session.first_difference.emplace(
+            "it no longer matches this game (frame " + std::to_string(session.frames) + ")", detail);
 }
 
 // ---- writing and keeping replays ---------------------------------------------------------------------
@@ -570,6 +581,8 @@ void RunRecordedGame(ReplayOutcome& outcome) {
     const ReplayHeader& h = session.header;
     try {
         if (Game.run_game) Game.run_game();
+        if (session.first_difference)
+            throw Diverged{session.first_difference->first, session.first_difference->second};
         if (!session.replayed)
             Diverge("the game ended at frame " + std::to_string(session.frames) + " without a record");
         const std::string differs = RecordDifferences(h, *session.replayed);
@@ -584,14 +597,20 @@ void RunRecordedGame(ReplayOutcome& outcome) {
         GameDigest digest;
         if (Game.digest) Game.digest(digest);
         outcome.score = digest.score;
-        outcome.kind = digest.score == h.score ? ReplayOutcome::Match : ReplayOutcome::Mismatch;
-        if (outcome.kind == ReplayOutcome::Mismatch)
+        outcome.kind = digest.score == h.score && !session.first_difference ? ReplayOutcome::Match
+                                                                            : ReplayOutcome::Mismatch;
+        if (session.first_difference) {
+            outcome.message = "Replay stopped: " + session.first_difference->first;
+            outcome.detail = session.first_difference->second;
+        } else if (outcome.kind == ReplayOutcome::Mismatch)
             outcome.detail =
                 "score " + std::to_string(h.score) + " recorded, " + std::to_string(digest.score) + " now";
     } catch (const Diverged& diverged) {
+        // After differences that playback went past, the first of them is the news.
+        const bool earlier = session.first_difference.has_value();
         outcome.kind = ReplayOutcome::Mismatch;
-        outcome.message = "Replay stopped: " + diverged.message;
-        outcome.detail = diverged.detail;
+        outcome.message = "Replay stopped: " + (earlier ? session.first_difference->first : diverged.message);
+        outcome.detail = earlier ? session.first_difference->second : diverged.detail;
         GameDigest digest;
         if (Game.digest) Game.digest(digest);
         outcome.score = digest.score;
@@ -705,6 +724,10 @@ ReplayOutcome PlayReplay(const std::string& path, ReplayMode mode) {
     EndPlayback();
     if (cut_short && Game.abandon_game) Game.abandon_game();
     return outcome;
+}
+
+void ContinuePastDifferences(bool on) {
+    continue_past_differences = on;
 }
 
 bool PlayingReplay() {
@@ -824,7 +847,7 @@ void ReplayAfterPresent() {
     RawReads raw;
     while (session.paused) {
         platform::Delay(10);
-        if (platform::CloseRequested()) ExitScreen();
+        if (platform::CloseRequested() || platform::TerminationRequested()) ExitScreen();
         if (platform::KeyHit(kKeyEscape) > 0) throw StoppedByWatcher{};
         if (platform::KeyHit(kKeySpace) > 0) session.paused = false;
     }
@@ -840,6 +863,7 @@ void ResetReplays() {
     if (session.mode == Mode::Playing) SetFast(false);
     StopSession();
     session = Session{};
+    continue_past_differences = false;
 }
 
 }  // namespace framework

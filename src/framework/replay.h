@@ -62,6 +62,10 @@ struct ReplayOutcome {
 // the tape recorded. The player's own settings, name and generator are back as they were when it
 // returns, and nothing is stored: no record, no replay, no score file.
 ReplayOutcome PlayReplay(const std::string& path, ReplayMode mode);
+// With on, a playback goes on past a checkpoint that differs for as long as the tape can still
+// drive the game (a video export shows the whole game); the outcome is still a mismatch, naming
+// the first checkpoint that differed. Off at start-up.
+void ContinuePastDifferences(bool on);
 bool PlayingReplay();
 // In playback the score file hands over the record the replayed game made instead of storing it.
 void CompleteReplayedGame(const ReplayRecord& record);

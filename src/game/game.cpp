@@ -32,7 +32,7 @@ void FillDigest(framework::GameDigest& digest) {
 framework::GameIdentity MakeIdentity() {
     framework::GameIdentity id;
     id.title = "Vantor";
-    id.number = 42;
+    id.number = GameNumber;
     id.command = "vantor";
     id.credits = {
         "A Game by Halvik",

@@ -7,6 +7,8 @@ namespace game {
 // the same input play out differently (enemies, weapons, scoring, steering, the safe zone ...),
 // then re-record the replays under tests/replays (see tests/replays/README).
 inline constexpr int GameLogicVersion = 1;
+// Vantor's number in the series: its data folder is Files/042/.
+inline constexpr int GameNumber = 42;
 
 // Fills the framework's game hooks (asset loading, world state, running a game, score popups).
 void RegisterHooks();

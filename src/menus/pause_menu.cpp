@@ -14,6 +14,7 @@
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/random.h"
+#include "platform/system.h"
 
 namespace menus {
 
@@ -56,9 +57,10 @@ bool ChooseHeld() {
            platform::KeyDown(kKeySpace);
 }
 
-// Sleeps between polls: nothing is drawn meanwhile, and reading the keys pumps the events.
+// Sleeps between polls: nothing is drawn meanwhile, and reading the keys pumps the events. A
+// termination signal ends the wait; the menu's first frame then ends the program.
 void WaitForEscapeRelease() {
-    while (platform::KeyDown(kKeyEscape)) platform::Delay(1);
+    while (platform::KeyDown(kKeyEscape) && !platform::TerminationRequested()) platform::Delay(1);
 }
 
 // The frame being built, before it is presented, becomes the frozen picture.

@@ -67,8 +67,8 @@ struct MixVoiceState {
     bool loop = false;
     int delay_frames = 0;  // output frames of silence before the voice starts sounding
 };
-// Fills in step and gains for the parameters.
-void ConfigureMixVoice(MixVoiceState& voice, const VoiceParams& params);
+// Fills in step and gains for the parameters, for output at output_rate frames a second.
+void ConfigureMixVoice(MixVoiceState& voice, const VoiceParams& params, int output_rate = kMixRate);
 // Adds `frames` output frames of the voice to `out` (interleaved stereo, full scale 1.0) with
 // linear interpolation, advancing its position; a voice still waiting out its delay starts that
 // many frames into `out`. Returns false once a non-looping voice has run past its last frame.

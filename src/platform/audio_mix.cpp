@@ -24,11 +24,11 @@ StereoGains PanGains(float volume, float pan, int source_channels) {
     return {static_cast<float>(volume * std::cos(angle)), static_cast<float>(volume * std::sin(angle))};
 }
 
-void ConfigureMixVoice(MixVoiceState& voice, const VoiceParams& params) {
+void ConfigureMixVoice(MixVoiceState& voice, const VoiceParams& params, int output_rate) {
     const int channels = voice.sound ? voice.sound->channels : 1;
     const int rate = voice.sound ? voice.sound->rate : kMixRate;
     voice.gains = PanGains(params.volume, params.pan, channels);
-    voice.step = static_cast<double>(params.rate) * rate / kMixRate;
+    voice.step = static_cast<double>(params.rate) * rate / output_rate;
 }
 
 bool MixVoice(MixVoiceState& voice, float* out, int frames) {

@@ -1,5 +1,6 @@
 // The millisecond clock, sleeping and the calendar, behind a swappable clock back-end. The real
-// back-end uses the monotonic system clock (no SDL needed) and the local time zone.
+// back-end uses the monotonic system clock (no SDL needed) and the local time zone; its sleeps end
+// early once a termination signal is noted.
 #include "platform/clock.h"
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include "platform/internal.h"
 #include "platform/read_tap.h"
 #include "platform/service_backends.h"
+#include "platform/system.h"
 
 namespace platform {
 namespace {
@@ -21,7 +23,16 @@ class RealClock final : public detail::ClockBackend {
         const auto elapsed = SteadyClock::now() - start_;
         return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
     }
-    void Delay(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    // Sleeps in short steps and not at all once a termination signal is noted: a signal does
+    // not cut a sleep short by itself, and no wait may keep the program from saving and ending.
+    void Delay(int ms) override {
+        constexpr int kStep = 10;
+        while (ms > 0 && !TerminationRequested()) {
+            const int step = ms < kStep ? ms : kStep;
+            std::this_thread::sleep_for(std::chrono::milliseconds(step));
+            ms -= step;
+        }
+    }
     std::tm LocalTime() override {
         const std::time_t now = std::time(nullptr);
         std::tm local{};

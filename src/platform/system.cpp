@@ -1,5 +1,5 @@
 // Process services: the window caption, standard output, heap statistics, the released-object
-// count behind Reclaim, the executable's folder and ending the process.
+// count behind Reclaim, the executable's folder, termination signals and ending the process.
 #include "platform/system.h"
 
 #include <SDL.h>
@@ -12,8 +12,10 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "platform/draw.h"
@@ -36,7 +38,57 @@ void ApplyCaptionToWindows() {
     }
 }
 
+// The termination signal noted by the handler (0: none). The handler may run on any thread
+// (the audio threads too), so it only touches this lock-free atomic.
+std::atomic<int> termination_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT};
+// The handling found before CatchTerminationSignals, per entry of kTerminationSignals.
+struct sigaction previous_actions[std::size(kTerminationSignals)];
+bool signals_caught = false;
+
+extern "C" void NoteTerminationSignal(int signal) {
+    if (termination_signal.exchange(signal) == 0) return;
+    // Asked twice: whatever the program is doing, the default action ends it now. Both calls
+    // are async-signal-safe; the signal stays blocked until the handler returns.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 }  // namespace
+
+void CatchTerminationSignals() {
+    // SDL installs its own handlers (which post SDL_QUIT) when its event system starts, unless
+    // told not to; a subsystem started earlier has installed them already and is overridden.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action {};
+    action.sa_handler = NoteTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i) {
+        struct sigaction found {};
+        sigaction(kTerminationSignals[i], nullptr, &found);
+        if (!signals_caught) previous_actions[i] = found;
+        if (found.sa_handler == SIG_IGN) continue;
+        sigaction(kTerminationSignals[i], &action, nullptr);
+    }
+    signals_caught = true;
+}
+
+bool TerminationRequested() {
+    return termination_signal.load() != 0;
+}
+
+void ReleaseTerminationSignals() {
+    if (signals_caught) {
+        for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i)
+            sigaction(kTerminationSignals[i], &previous_actions[i], nullptr);
+    }
+    signals_caught = false;
+    SDL_ResetHint(SDL_HINT_NO_SIGNAL_HANDLERS);
+    termination_signal.store(0);
+}
 
 namespace detail {
 
@@ -134,7 +186,15 @@ void EndProcess(int status) {
     std::fflush(stdout);
     // The display goes before SDL: images and fonts released during exit then find no sink to
     // hand their textures back to, instead of a sink whose window and context SDL has destroyed.
+    // Closing the window also gives a fullscreen mode back to the desktop.
     EndGraphics();
+    // After a termination signal the rest (SDL's subsystems, the static destructors) is left to
+    // the system, which reclaims all of it: on a busy machine that teardown alone can take half a
+    // second, and a logout or a service stop is waiting.
+    if (TerminationRequested()) {
+        std::fflush(stderr);
+        std::_Exit(status);
+    }
     SDL_Quit();
     std::exit(status);
 }

@@ -1,5 +1,5 @@
-// Process services: caption, standard output, memory statistics, the executable's folder and
-// ending the process.
+// Process services: caption, standard output, memory statistics, the executable's folder,
+// termination signals and ending the process.
 #pragma once
 
 #include <string>
@@ -38,7 +38,22 @@ std::string UserDataFolder(const std::string& app);
 // Makes the folder holding the executable current (the real one: a link to the executable is
 // followed). Called by main before anything else.
 void EnterExecutableFolder();
-// Ends the process with the status. Under the headless back-ends this throws ProcessEnded.
+// Takes over the termination signals: SIGTERM (a desktop logout, a service stop, kill) and SIGINT
+// (Ctrl+C in a terminal) no longer end the process on the spot but are noted for
+// TerminationRequested, so the program can save and end at its next safe point. SDL is kept
+// from turning them into a window-close request. A signal the process was started with ignored
+// (SIGINT in a script's background job) stays ignored. A second signal, while the first is still
+// unanswered, ends the process the default way, so a program stuck somewhere can still be stopped.
+void CatchTerminationSignals();
+// Whether a termination signal arrived since CatchTerminationSignals. It is never cleared: the
+// program is to save and end. While it is set the real clock's Delay returns at once.
+bool TerminationRequested();
+// Gives the signals back to the handling CatchTerminationSignals found and forgets a noted
+// signal (for tests, which catch signals more than once in one process).
+void ReleaseTerminationSignals();
+
+// Ends the process with the status. Under the headless back-ends this throws ProcessEnded. After
+// a termination signal only the display is closed first; the rest is left to the system.
 [[noreturn]] void EndProcess(int status);
 
 // Thrown by EndProcess under the headless back-ends, so tests can run a whole program.

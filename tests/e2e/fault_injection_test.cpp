@@ -1,6 +1,7 @@
 // Faults from outside, each on the whole program: asset files missing or damaged, a folder that
-// cannot be written, the window closed at every stage, a flood of messages. Each run must still
-// end through the exit screen with status 0, and no finished game may be lost.
+// cannot be written, the window closed or the process signalled at every stage, a flood of
+// messages. Each run must still end through the exit screen with status 0, and no finished game
+// may be lost.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <initializer_list>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e/support/whole_program.h"
@@ -94,23 +96,35 @@ INSTANTIATE_TEST_SUITE_P(Readers, FileDamaged,
                                            "Common/Blue Highway.ttf"),
                          FileLabel);
 
-// ---- the window closed at every stage -----------------------------------------------------------
+// ---- the window closed, or the process signalled, at every stage ----------------------------------
 
-class WindowClosed : public WholeProgramTest, public ::testing::WithParamInterface<CloseAt> {};
+class WindowClosed : public WholeProgramTest,
+                     public ::testing::WithParamInterface<std::tuple<CloseAt, EndBy>> {};
 
 TEST_P(WindowClosed, TheExitScreenRunsAndKeepsEveryFinishedGame) {
+    const auto [stage, end_by] = GetParam();
     PlayAWholeGame("FIRST");
-    const RunReport report = RunProgram(GetParam(), "SECOND");
+    const RunReport report = RunProgram(stage, "SECOND", end_by);
     EXPECT_EQ(report.status, 0);
     const std::vector<std::string> log = LogLines();
     EXPECT_TRUE(HasLine(log, "Closing Up"));
-    EXPECT_TRUE(HasLine(log, "Bye!"));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "Play again, soon!!");
+    if (end_by == EndBy::CloseRequest) {
+        EXPECT_TRUE(report.thanks_page);
+    } else {
+        // A signal is answered within the frame (the splash's rest is cut short) and without
+        // the thanks page, which nobody is there to read.
+        EXPECT_FALSE(report.thanks_page);
+        EXPECT_GE(report.end_ms, 0);
+        EXPECT_LT(report.end_ms, 100);
+    }
     const std::vector<std::string> stored = StoredNames();
     EXPECT_EQ(stored.size(), report.records_in_memory);
     // The first game survives whatever the second run was doing.
     EXPECT_TRUE(
         std::any_of(stored.begin(), stored.end(), [](const std::string& n) { return EndsWith(n, "FIRST"); }));
-    if (GetParam() == CloseAt::NameEntry) {
+    if (stage == CloseAt::NameEntry) {
         // The game was over: it is kept under the name typed so far.
         EXPECT_EQ(stored.size(), 2u);
         EXPECT_TRUE(std::any_of(stored.begin(), stored.end(),
@@ -136,21 +150,27 @@ TEST_P(WindowClosed, TheExitScreenRunsAndKeepsEveryFinishedGame) {
                                 fs::directory_iterator()),
                   1);
     }
-    if (GetParam() == CloseAt::PauseMenu) {
+    if (stage == CloseAt::PauseMenu) {
         EXPECT_GT(report.pause_frames, 0);
     }
     EXPECT_TRUE(fs::exists(FilesPath("Setup.ini")));
+    // Ending in the middle of the engine test is no renderer crash: the next start keeps OpenGL.
+    EXPECT_FALSE(fs::exists(FilesPath(framework::GameFolder() + "crash.dat")));
 }
 
-std::string StageLabel(const ::testing::TestParamInfo<CloseAt>& info) {
-    static const char* const kNames[] = {"Never", "Splash", "EngineTest", "Play", "PauseMenu", "NameEntry"};
-    return kNames[static_cast<int>(info.param)];
+std::string StageLabel(const ::testing::TestParamInfo<std::tuple<CloseAt, EndBy>>& info) {
+    static const char* const kStages[] = {"Never", "Splash", "EngineTest", "Play", "PauseMenu", "NameEntry"};
+    static const char* const kWays[] = {"Close", "Sigterm", "Sigint"};
+    return std::string(kStages[static_cast<int>(std::get<0>(info.param))]) + "_" +
+           kWays[static_cast<int>(std::get<1>(info.param))];
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, WindowClosed,
-                         ::testing::Values(CloseAt::Splash, CloseAt::EngineTest, CloseAt::Play,
-                                           CloseAt::PauseMenu, CloseAt::NameEntry),
-                         StageLabel);
+INSTANTIATE_TEST_SUITE_P(
+    Stages, WindowClosed,
+    ::testing::Combine(::testing::Values(CloseAt::Splash, CloseAt::EngineTest, CloseAt::Play,
+                                         CloseAt::PauseMenu, CloseAt::NameEntry),
+                       ::testing::Values(EndBy::CloseRequest, EndBy::Sigterm, EndBy::Sigint)),
+    StageLabel);
 
 // ---- a folder that cannot be written -------------------------------------------------------------
 

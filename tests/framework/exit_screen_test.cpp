@@ -1,11 +1,13 @@
 // The exit screen: what it saves and logs before drawing, the thanks page on its own 640 x 480
-// display with the fonts made for the previous one, which inputs end the wait, and the ways the
-// program reaches it (Escape, the window's close request, Alt+F4).
+// display with the fonts made for the previous one, which inputs end the wait, the quiet end after
+// a termination signal, and the ways the program reaches it (Escape, the window's close request,
+// Alt+F4).
 #include "framework/exit_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -276,6 +278,18 @@ TEST_F(ExitScreen, TheWindowsCloseRequestEndsTheWait) {
     ASSERT_EQ(RunFromGame(), 0);
     EXPECT_GE(ended_ms, close_at);
     EXPECT_LT(ended_ms, close_at + 5);
+}
+
+TEST_F(ExitScreen, ATerminationSignalEndsTheWait) {
+    int signal_at = 0;
+    before_exit = [&signal_at] {
+        platform::CatchTerminationSignals();
+        signal_at = platform::MilliSecs() + 300;
+        hl::AtTime(signal_at, [] { std::raise(SIGTERM); });
+    };
+    ASSERT_EQ(RunFromGame(), 0);
+    EXPECT_GE(ended_ms, signal_at);
+    EXPECT_LT(ended_ms, signal_at + 5);
 }
 
 TEST_F(ExitScreen, AltF4EndsTheWaitEvenWhileF12IsHeld) {

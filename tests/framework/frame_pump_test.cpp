@@ -103,6 +103,26 @@ TEST_F(Pump, SlowSystemModePresentsEveryOtherFrame) {
     EXPECT_EQ(drawn, (std::vector<bool>{true, false, true, false, true, false, true, false, true, false}));
 }
 
+TEST_F(Pump, DrawEveryFrameDrawsAndPresentsEveryFrameOfSlowSystemMode) {
+    framework::Settings[7] = 1;
+    framework::DrawEveryFrame = true;
+    const int presents = platform::headless::PresentCount();
+    const unsigned counted = framework::PumpPresents;
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(framework::IsDrawnFrame());
+        RunFrames(1);
+    }
+    EXPECT_EQ(platform::headless::PresentCount(), presents + 10);
+    EXPECT_EQ(framework::PumpPresents, counted + 10);
+    // Only the drawing changes: the pause key is still taken on every other frame.
+    framework::InGame = 1;
+    framework::Screens.pause_menu = [] { return 1; };
+    PressKey(27);
+    int pauses = 0;
+    for (int i = 0; i < 4; ++i) pauses += framework::FramePump(0);
+    EXPECT_EQ(pauses, 2);
+}
+
 TEST_F(Pump, TabTogglesThePanelAndSavesEachTime) {
     const fs::path setup = root_ / "Files" / "Setup.ini";
     platform::headless::TapKey(9);

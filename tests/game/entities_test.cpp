@@ -1,6 +1,7 @@
 // The game's world state and assets: score popups (award, drift, fade, removal), font choice,
 // clearing the world for a new game, missing asset files, and the generated pictures and sounds.
 #include "game/entities.h"
+#include "game/game.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,7 @@ TEST_F(World, MissingAssetFilesLeaveEmptyHandlesAndAGameThatStillRuns) {
 }
 
 TEST_F(World, GeneratedAssetsLoadWithTheirShapes) {
-    const fs::path folder = fs::path(VANTOR_BUILD_DIR) / "Files" / framework::GameFolder();
+    const fs::path folder = fs::path(VANTOR_BUILD_DIR) / "Files" / framework::GameFolderFor(game::GameNumber);
     if (!fs::exists(folder / "vantor.png")) GTEST_SKIP() << "data tree not built in " << folder;
     InFolder(folder, [] { game::LoadGameAssets(); });
     ASSERT_TRUE(game::ImgCraft);
@@ -200,7 +201,7 @@ TEST_F(World, GeneratedAssetsLoadWithTheirShapes) {
 }
 
 TEST_F(World, GeneratedPicturesHaveNoVisiblePureBlackAndSoundsExist) {
-    const fs::path folder = fs::path(VANTOR_BUILD_DIR) / "Files" / framework::GameFolder();
+    const fs::path folder = fs::path(VANTOR_BUILD_DIR) / "Files" / framework::GameFolderFor(game::GameNumber);
     if (!fs::exists(folder / "vantor.png")) GTEST_SKIP() << "data tree not built in " << folder;
     for (const char* name :
          {"vantor.png", "star.png", "spinner.png", "spinner2.png", "bullet.png", "white.png", "bob.png"}) {

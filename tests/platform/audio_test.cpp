@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/headless/capture_mixer.h"
 #include "platform/headless/manual_clock.h"
 #include "platform/headless/null_mixer.h"
 #include "platform/sound_decode.h"
@@ -346,6 +347,31 @@ TEST_F(NullAudio, ChannelPlaysForItsLengthDividedByItsRate) {
     EXPECT_TRUE(ChannelPlaying(slow));
     hl::AdvanceClock(1);
     EXPECT_FALSE(ChannelPlaying(slow));
+}
+
+// The capture mixer: time is what has been mixed, at its own rate, whatever the clock says.
+TEST_F(NullAudio, CaptureMixerPlaysWhatItMixesAtItsOwnRate) {
+    hl::UseCaptureAudio(48000);
+    const Channel tone = PlaySound(Tone(441));  // one second
+    const Channel quiet = CueSound(Tone(441));
+    std::vector<float> second(48000 * 2);
+    hl::AdvanceClock(5000);
+    EXPECT_TRUE(ChannelPlaying(tone));
+    hl::MixCaptured(second.data(), 48000 - 60);
+    EXPECT_TRUE(ChannelPlaying(tone));
+    // 441 Hz resampled to 48 kHz: 882 zero crossings a second, at the sample's loudness.
+    EXPECT_NEAR(ZeroCrossings(second), 882 * (48000 - 60) / 48000, 3);
+    EXPECT_NEAR(Rms(std::vector<float>(second.begin(), second.end() - 120), 0), 0.8 / 2, 0.01);
+    hl::MixCaptured(second.data(), 61);  // one more for the rounding of the resampling step
+    EXPECT_FALSE(ChannelPlaying(tone));
+    EXPECT_TRUE(ChannelPlaying(quiet));  // cued: holds its place, silent
+    hl::MixCaptured(second.data(), 48000);
+    EXPECT_EQ(Rms(second, 0), 0);
+    // Loud voices add up, clipped at full scale.
+    for (int i = 0; i < 8; ++i) PlaySound(Tone(441));
+    hl::MixCaptured(second.data(), 4800);
+    EXPECT_EQ(*std::max_element(second.begin(), second.end()), 1.0f);
+    EXPECT_EQ(*std::min_element(second.begin(), second.end()), -1.0f);
 }
 
 TEST_F(NullAudio, LoopingPlaysUntilStoppedAndStopSilences) {

@@ -210,10 +210,17 @@ TEST_F(InputWindow, MouseClicksPointerAndWheel) {
     EXPECT_EQ(wheel, -2);
 }
 
-TEST_F(InputWindow, TerminationRequestIsACloseRequest) {
-    EXPECT_FALSE(CloseRequested());
-    std::raise(SIGTERM);  // SDL turns it into SDL_QUIT, as a window manager's close would
-    EXPECT_GE(PumpUntil([] { return CloseRequested(); }), 0);
+// A termination signal is no close request: with the signals caught (after SDL started, as in
+// the program) SDL does not turn it into SDL_QUIT, and the platform notes it on its own.
+TEST_F(InputWindow, TerminationSignalIsNoCloseRequest) {
+    CatchTerminationSignals();
+    std::raise(SIGTERM);
+    EXPECT_EQ(PumpUntil([] { return CloseRequested(); }, 300), -1);
+    EXPECT_TRUE(TerminationRequested());
+    ReleaseTerminationSignals();
+}
+
+TEST_F(InputWindow, TheWindowsCloseEventIsACloseRequest) {
     EXPECT_FALSE(CloseRequested());
 
     // The window's own close event (what a window manager's close button sends).

@@ -62,10 +62,13 @@ sleep 2.5 # the title slides in again
 # the picture the AppStream entry shows, if the game still runs: the first formation fading in,
 # fire to the right and then to the left into it, F11.
 screenshots() { ls "$player_files/"Vantor\ 42\ \(Screenshot_*\).png 2>/dev/null || true; }
-xdotool key --window "$wid" --delay 100 z
+# The start control held over a few frames: the title screen reads it once a frame.
+xdotool keydown --window "$wid" z
+sleep 0.3
+xdotool keyup --window "$wid" z
 sleep 2
 xdotool key --window "$wid" --delay 100 F11
-for _ in $(seq 50); do [ -n "$(screenshots)" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -n "$(screenshots)" ] && break; sleep 0.1; done
 [ -n "$(screenshots)" ] || fail "no screenshot in the player's folder; the log says: $(tr -d '\r' <"$player_files/Debug.txt" | grep 'Screenshot' | tr '\n\t' '  ')"
 sleep 6
 xdotool keydown --window "$wid" x

@@ -17,24 +17,26 @@ replays=("$work/Files/042/replays/"*.vrp)
 name=$(basename "${replays[0]}")
 grep -q "Watching Replay" "$work/Files/Debug.txt" && fail "a replay started by itself after name entry"
 
-xdotool key --window "$wid" --delay 100 r
-for _ in $(seq 100); do
-    grep -q "Watching Replay : $name" "$work/Files/Debug.txt" && break
-    sleep 0.1
-done
-grep -q "Watching Replay : $name" "$work/Files/Debug.txt" || fail "R did not start the replay"
-sleep 2
-import -window "$wid" "$out/replay_watching.png"
-# The banner's red title at the foot of the screen.
-red=$(/usr/bin/convert "$out/replay_watching.png" -crop 400x40+200+525 -fill black +opaque 'rgb(255,90,90)' \
-    -fuzz 20% -fill white -opaque 'rgb(255,90,90)' -format '%[fx:int(mean*w*h)]' info:)
-[ "$red" -gt 50 ] || fail "no replay banner on screen ($red red pixels)"
+# R is counted as a press whenever it comes, and starting a replay twice would not show: it is
+# pressed once, and the log waited for.
+until_shown "xdotool key --window $wid --delay 100 r" "grep -q 'Watching Replay : $name' '$work/Files/Debug.txt'" \
+    10 "R did not start the replay" 1
+# The banner's red title at the foot of the screen, in the picture $1, taken now.
+banner_pixels() {
+    import -window "$wid" "$1"
+    /usr/bin/convert "$1" -crop 400x40+200+525 -fill black +opaque 'rgb(255,90,90)' \
+        -fuzz 20% -fill white -opaque 'rgb(255,90,90)' -format '%[fx:int(mean*w*h)]' info:
+}
+until_shown : '[ "$(banner_pixels "$out/replay_watching.png")" -gt 50 ]' 10 "no replay banner on screen" 1
 
-xdotool key --window "$wid" --delay 100 Escape
-sleep 2
+# Escape stops the replay; pressed again on the title screen it would leave the program, so it
+# is pressed once and the title screen waited for: the banner gone and the game in the table.
+title_back() {
+    [ "$(banner_pixels "$out/replay_title_after.png")" -lt 10 ] &&
+        [ "$(table_row_pixels "$out/replay_title_after.png" 1)" -gt 20 ]
+}
+until_shown "xdotool key --window $wid --delay 100 Escape" title_back 15 "the title screen did not come back" 1
 kill -0 "$pid" 2>/dev/null || fail "Escape during the replay ended the program"
-import -window "$wid" "$out/replay_title_after.png"
-[ "$(table_row_pixels "$out/replay_title_after.png" 1)" -gt 20 ] || fail "the title screen did not come back"
 grep -q "Replay stopped\|Replay not played" "$work/Files/Debug.txt" && fail "the replay failed: $(grep Replay "$work/Files/Debug.txt")"
 [ "$(md5sum < "$scores")" = "$before" ] || fail "watching changed scores.dat"
 replays=("$work/Files/042/replays/"*.vrp)

@@ -3,9 +3,10 @@
 # player's first start finds it: no log, setup file, scores or screenshots.
 #   run_session.sh BUILD_DIR NAME [GAME]
 # runs lib/NAME_session.sh WORK OUT, where WORK is the copy (removed afterwards) and OUT is
-# <build>/e2e/, where sessions keep their pictures. GAME is the command of the series' game the
-# session plays (vantor unless given); the session finds it as $GAME_COMMAND. Exits with the
-# session's status.
+# <build>/e2e/, where sessions keep their pictures; $E2E_TOOLS is the build folder, for the
+# helper programs built with the tests. GAME is the command of the series' game the session
+# plays (vantor unless given); the session finds it as $GAME_COMMAND. Exits with the session's
+# status.
 #   run_session.sh PACKAGE.deb NAME
 # installs a game's package the way a player finds it, without touching the machine: extracted
 # with dpkg-deb, with the packages of the series it depends on (found beside it), into a fresh
@@ -30,7 +31,8 @@ if [ -d "$1" ]; then
     rm -f "$work/Files/Debug.txt" "$work/Files/Setup.ini" "$work/Files/"*.png "$work/Files/"*/scores.dat
     rm -rf "$work/Files/"*/replays
     mkdir -p "$build/e2e"
-    "${xvfb[@]}" bash "$session" "$work" "$build/e2e"
+    # The build's test helpers (close_window) for the session.
+    E2E_TOOLS=$build "${xvfb[@]}" bash "$session" "$work" "$build/e2e"
     exit
 fi
 

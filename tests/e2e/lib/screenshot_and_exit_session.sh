@@ -14,7 +14,7 @@ start_program "$out/exit_stdout.txt"
 # F11: one PNG named after the game and the date and time, at the window's size.
 xdotool key --window "$wid" --delay 100 F11
 shot=""
-for _ in $(seq 50); do
+for _ in $(seq 200); do   # a PNG at level 9 takes a while on a busy machine
     shot=$(ls "$work/Files/"Vantor\ 42\ \(Screenshot_*\).png 2>/dev/null | head -1 || true)
     [ -n "$shot" ] && break
     sleep 0.1
@@ -45,7 +45,7 @@ for t in $(seq $((now + 1)) $((now + 20))); do
 done
 sleep 1 # past the second of the first screenshot, whose name is free to be replaced
 xdotool key --window "$wid" --delay 100 F11
-for _ in $(seq 50); do
+for _ in $(seq 200); do
     grep -q "Could not save the screenshot" "$work/Files/Debug.txt" && break
     sleep 0.1
 done
@@ -58,8 +58,14 @@ import -window "$wid" "$out/screenshot_failed.png"
 find "$work/Files" -maxdepth 1 -type d -name 'Vantor 42 (Screenshot_*' -exec rmdir {} +
 [ "$(ls "$work/Files/"*.png | wc -l)" -eq 1 ] || fail "more than one screenshot file: $(ls "$work/Files")"
 
-# The close request opens the thanks page in a 640 x 480 window; a key ends the program.
-kill -TERM "$pid"
+# The close request (a window manager's close button) opens the thanks page in a 640 x 480
+# window; a key ends the program.
+request_close
+for _ in $(seq 200); do
+    xdotool getwindowname "$wid" > /dev/null 2>&1 || break
+    sleep 0.1
+done
+xdotool getwindowname "$wid" > /dev/null 2>&1 && fail "the game's window is still open after the close request"
 sleep 1.5
 kill -0 "$pid" 2>/dev/null || fail "the program ended without waiting on the thanks page"
 page=$(timeout 10 xdotool search --sync --name '^#42 : Vantor 42$' | head -1) || fail "no thanks page"

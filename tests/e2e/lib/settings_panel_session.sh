@@ -29,20 +29,6 @@ xdotool mousemove --window "$wid" 700 560
 sleep 0.3
 import -window "$wid" "$out/settings_title_opengl.png"
 
-# Tab slides the panel down in ten frames; at rest it darkens the top 320 of 960 rows (200 of
-# 600 here) above a bright green line. Waits until the panel rests there.
-open_panel() {
-    xdotool key --window "$wid" --delay 100 Tab
-    for _ in $(seq 50); do
-        import -window "$wid" "$work/probe.png"
-        case "$(pixel "$work/probe.png" 400 199)" in
-            srgb\(1[0-9][0-9],2[0-9][0-9],1[0-9][0-9]\)) return 0 ;;
-        esac
-        sleep 0.1
-    done
-    fail "the panel did not open: $(pixel "$work/probe.png" 400 199) at 400,199"
-}
-
 open_panel
 xdotool mousemove --window "$wid" 25 137  # over the renderer row: it glows
 sleep 0.3
@@ -51,17 +37,17 @@ lit=$(/usr/bin/convert "$out/settings_panel.png" -crop 800x195+0+0 -fx 'g>0.6 &&
     -format '%[fx:mean*w*h]' info:)
 [ "${lit%.*}" -gt 2000 ] || fail "the panel shows too little green text and icons ($lit pixels)"
 
-# Clicks the renderer row, then Apply, and waits until the display is back.
+# Clicks the renderer row until its label changes, then Apply until the display setup starts,
+# and waits until the display is back.
 apply_next_renderer() {
-    local before
+    local before applied
     before=$(rules)
-    xdotool mousemove --window "$wid" 25 137
-    sleep 0.3
-    xdotool click --window "$wid" 1
-    sleep 0.3
+    applied=$(log_count "Applying Graphical Settings")
+    click_renderer_row
     xdotool mousemove --window "$wid" 15 180
-    sleep 0.2
-    xdotool click --window "$wid" 1
+    sleep 0.3
+    until_shown "xdotool click --window $wid 1" \
+        "[ \$(log_count 'Applying Graphical Settings') -gt $applied ]" 3 "Apply did not start a display setup"
     # The engine test of the software renderer takes several seconds on a busy machine.
     for _ in $(seq 1200); do
         [ "$(rules)" -ge $((before + 2)) ] && break
@@ -71,7 +57,9 @@ apply_next_renderer() {
     [ "$(rules)" -ge $((before + 2)) ] || fail "the display did not come back after Apply"
     wid=$(timeout 10 xdotool search --sync --name "$title" | head -1) || fail "no window after Apply"
     xdotool mousemove --window "$wid" 700 560
-    sleep 1.2  # the panel slides away
+    # The panel slides away; the upper screen stands still once it has gone (the blinking hint
+    # in the corner left out).
+    wait_until_still 700x190+100+5
     kill -0 "$pid" 2>/dev/null || fail "the program ended after Apply"
 }
 
@@ -111,22 +99,6 @@ for shot in accelerated software; do
 done
 echo "renderers: $names"
 
-# Escape opens the thanks page in a new window, which waits for any input. The key is held for a
-# while: the software renderer on a busy machine draws few frames a second, and the title screen
-# reads the key once a frame.
-xdotool keydown --window "$wid" Escape 2>/dev/null || true
-sleep 0.6
-xdotool keyup --window "$wid" Escape 2>/dev/null || true
-page=""
-for _ in $(seq 600); do   # up to a minute: the engine test is slow on a loaded machine
-    kill -0 "$pid" 2>/dev/null || break
-    page=$(xdotool search --name "$title" 2>/dev/null | grep -vx "$wid" | head -1 || true)
-    [ -n "$page" ] && break
-    sleep 0.1
-done
-[ -n "$page" ] && { xdotool keydown --window "$page" a 2>/dev/null || true; }
-timeout 10 tail --pid="$pid" -f /dev/null || fail "still running after Escape"
-status=0
-wait "$pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit status $status"
+# Escape opens the thanks page in a new window, which waits for any input.
+quit_from_title_screen
 echo "settings panel e2e: passed"

@@ -28,7 +28,7 @@ record=$(head -n 1 "$scores" | tr -d '\r')
 # F11: a PNG named after the game and the date and time appears in Files/.
 xdotool key --window "$wid" --delay 100 F11
 shot=""
-for _ in $(seq 50); do
+for _ in $(seq 200); do   # a PNG at level 9 takes a while on a busy machine
     shot=$(ls "$work/Files/"Vantor\ 42\ \(Screenshot_*\).png 2>/dev/null | head -1 || true)
     [ -n "$shot" ] && break
     sleep 0.1

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/recorder.h"
 #include "platform/headless/script_input.h"
 #include "platform/system.h"
 #include "scores/messages.h"
@@ -46,6 +48,8 @@ constexpr int kGameFrameLimit = 20000;
 // The run in progress and the hooks the scripted wrappers hand on to.
 struct ScriptedRun {
     CloseAt close_at = CloseAt::Never;
+    EndBy end_by = EndBy::CloseRequest;
+    int end_requested_ms = -1;
     std::function<void(int frame)> title_script, game_script;
     std::string name;
     RunReport report;
@@ -57,6 +61,22 @@ struct ScriptedRun {
     framework::ScreenHooks screens;
 };
 ScriptedRun* current = nullptr;
+
+// Closes the window, or signals the process, as the run's end_by says.
+void EndTheRun() {
+    current->end_requested_ms = platform::MilliSecs();
+    switch (current->end_by) {
+        case EndBy::CloseRequest:
+            RequestClose();
+            break;
+        case EndBy::Sigterm:
+            std::raise(SIGTERM);
+            break;
+        case EndBy::Sigint:
+            std::raise(SIGINT);
+            break;
+    }
+}
 
 void LoadGameAssetsScripted() {
     if (current->game.load_game_assets) current->game.load_game_assets();
@@ -98,7 +118,7 @@ void OnTitleFrame(ScriptedRun& run) {
 
 void OnGameFrame(ScriptedRun& run) {
     const int frame = ++run.report.game_frames;
-    if (frame == 100 && run.close_at == CloseAt::Play) RequestClose();
+    if (frame == 100 && run.close_at == CloseAt::Play) EndTheRun();
     if (frame == 100 && run.close_at == CloseAt::PauseMenu) {
         // The pause menu opens once Escape is let go.
         PressKey(kKeyEscape);
@@ -109,7 +129,7 @@ void OnGameFrame(ScriptedRun& run) {
 }
 
 void OnPauseFrame(ScriptedRun& run) {
-    if (++run.report.pause_frames == 5) RequestClose();
+    if (++run.report.pause_frames == 5) EndTheRun();
 }
 
 // Name entry takes one typed character a frame: the name is complete from frame 2 + its length.
@@ -117,7 +137,7 @@ void OnNameEntryFrame(ScriptedRun& run) {
     const int frame = ++run.report.name_frames;
     const int typed = 2 + static_cast<int>(run.name.size());
     if (frame == 2) TypeText(run.name);
-    if (frame == typed + 1 && run.close_at == CloseAt::NameEntry) RequestClose();
+    if (frame == typed + 1 && run.close_at == CloseAt::NameEntry) EndTheRun();
     if (frame == typed + 3) PressKey(kKeyEnter);
     if (frame == typed + 6) ReleaseKey(kKeyEnter);
 }
@@ -127,7 +147,7 @@ void OnFramePump() {
     ScriptedRun& run = *current;
     if (run.screens.music_tick) run.screens.music_tick();
     if (run.loading_game_assets) {
-        if (++run.engine_frames == 3 && run.close_at == CloseAt::EngineTest) RequestClose();
+        if (++run.engine_frames == 3 && run.close_at == CloseAt::EngineTest) EndTheRun();
     } else if (!run.in_game) {
         OnTitleFrame(run);
     } else if (framework::InGame == 1) {
@@ -140,6 +160,7 @@ void OnFramePump() {
 }
 
 void ResetEverything() {
+    platform::ReleaseTerminationSignals();
     UseHeadlessBackends(1000);
     platform::EndGraphics();
     framework::ResetHooks();
@@ -185,6 +206,7 @@ void WholeProgramTest::SetUp() {
 }
 
 void WholeProgramTest::TearDown() {
+    platform::ReleaseTerminationSignals();  // the run caught them
     framework::CloseLog();
     platform::EndGraphics();
     fs::current_path(previous_dir_);
@@ -192,11 +214,12 @@ void WholeProgramTest::TearDown() {
     fs::remove_all(root_, ignored);
 }
 
-RunReport WholeProgramTest::RunProgram(CloseAt close_at, const std::string& name) {
+RunReport WholeProgramTest::RunProgram(CloseAt close_at, const std::string& name, EndBy end_by) {
     ResetEverything();
     fs::current_path(root_);
     ScriptedRun run;
     run.close_at = close_at;
+    run.end_by = end_by;
     run.name = name;
     run.title_script = title_script_;
     run.game_script = game_script_;
@@ -208,11 +231,14 @@ RunReport WholeProgramTest::RunProgram(CloseAt close_at, const std::string& name
     framework::Game.run_game = RunGameScripted;
     framework::Screens.music_tick = OnFramePump;
     framework::Screens.exit_screen = ExitScreenScripted;
-    if (close_at == CloseAt::Splash) AtFrame(1, [] { RequestClose(); });
+    if (close_at == CloseAt::Splash) AtFrame(1, [] { EndTheRun(); });
     try {
         framework::RunProgram();
     } catch (const platform::ProcessEnded& ended) {
         run.report.status = ended.status;
+        if (run.end_requested_ms >= 0) run.report.end_ms = platform::MilliSecs() - run.end_requested_ms;
+        // The page has a display of its own, the last one opened.
+        run.report.thanks_page = LastDisplayRequest().width == 640;
     }
     fs::current_path(root_);
     run.report.records_in_memory = scores::ScoreList.size();

@@ -4,7 +4,7 @@
 // screen, plays it until it is over (by default holding Right and Z, which flies Vantor's craft
 // out of the safe zone firing; a game's tests give their own script), types a name, returns to
 // the title screen and leaves through the exit screen. Tests can remove or damage files first and
-// close the window at any stage of the run.
+// close the window, or send the process a termination signal, at any stage of the run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +18,9 @@ namespace e2e_testing {
 
 // Where the scripted run closes the window (as the player clicking the window's close button).
 enum class CloseAt { Never, Splash, EngineTest, Play, PauseMenu, NameEntry };
+// How it closes it there: the window's close request, or a termination signal sent to the
+// process (a logout or kill, Ctrl+C in a terminal).
+enum class EndBy { CloseRequest, Sigterm, Sigint };
 
 // What the scripted run saw.
 struct RunReport {
@@ -25,6 +28,8 @@ struct RunReport {
     int title_frames = 0, game_frames = 0, name_frames = 0, pause_frames = 0;
     bool game_finished = false;  // RunGame returned
     std::size_t records_in_memory = 0;
+    int end_ms = -1;           // from the close request or signal to the end of the process
+    bool thanks_page = false;  // the exit screen opened its page
 };
 
 class WholeProgramTest : public ::testing::Test {
@@ -33,7 +38,8 @@ class WholeProgramTest : public ::testing::Test {
     void TearDown() override;
 
     // Runs the program from start-up to the end of the process with the scripted player.
-    RunReport RunProgram(CloseAt close_at = CloseAt::Never, const std::string& name = "ACE");
+    RunReport RunProgram(CloseAt close_at = CloseAt::Never, const std::string& name = "ACE",
+                         EndBy end_by = EndBy::CloseRequest);
 
     // Runs the program through a whole game under the given name and checks that it ended well:
     // status 0 through the exit screen, and the game's record in the score file.

@@ -50,6 +50,7 @@ void ProgramTest::SetUp() {
 }
 
 void ProgramTest::TearDown() {
+    platform::ReleaseTerminationSignals();  // a whole program run caught them
     framework::CloseLog();
     platform::EndGraphics();
     fs::current_path(previous_dir_);
