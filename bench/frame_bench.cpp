@@ -32,6 +32,7 @@
 #include "framework/game_info.h"
 #include "framework/hooks.h"
 #include "framework/settings.h"
+#include "game/game.h"
 #include "game/play_loop.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
     const Options o = ParseOptions(argc, argv);
     platform::EnterExecutableFolder();
     platform::TuneHeap();
+    game::RegisterHooks();  // the game's identity names its folder
     std::filesystem::current_path(std::filesystem::path("Files") / framework::GameFolder());
     framework::ResetSettings();
     framework::Settings[7] = o.slow ? 1 : 0;

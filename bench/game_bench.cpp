@@ -23,6 +23,7 @@
 #include "framework/game_info.h"
 #include "framework/settings.h"
 #include "game/entities.h"
+#include "game/game.h"
 #include "game/play_loop.h"
 #include "platform/draw.h"
 #include "platform/headless/headless.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     const int frames = argc > 2 ? std::max(10, std::atoi(argv[2])) : 300;
     platform::EnterExecutableFolder();
     platform::TuneHeap();
+    game::RegisterHooks();  // the game's identity names its folder
     std::filesystem::current_path(std::filesystem::path("Files") / framework::GameFolder());
     if (!gl) platform::headless::UseHeadlessBackends(0);
     framework::ResetSettings();

@@ -10,9 +10,19 @@ shift
 folders=()
 for folder in platform controls framework scores music menus; do folders+=("$root/src/$folder"); done
 status=0
+# OpenGL's own type names (GLint, GLuint, GLenum ...) are no game's name, whatever its title.
+without_gl_types() {  # grep options, pattern; keeps the lines of "path:line:text" still naming it
+    local line text
+    while IFS= read -r line; do
+        text=${line#*:}
+        text=${text#*:}
+        sed -E 's/\bGL[a-z]+\b//g' <<<"$text" | grep -q $1 -e "$2" && echo "$line"
+    done
+}
 report() {  # what, grep options, pattern
     local what=$1 options=$2 pattern=$3 hits
-    hits=$(grep -rn $options -e "$pattern" "${folders[@]}" --include='*.h' --include='*.cpp' 2>/dev/null)
+    hits=$(grep -rn $options -e "$pattern" "${folders[@]}" --include='*.h' --include='*.cpp' 2>/dev/null |
+        without_gl_types "$options" "$pattern")
     [ -z "$hits" ] && return
     echo "the framework names $what:" >&2
     sed "s|^$root/||" <<<"$hits" >&2

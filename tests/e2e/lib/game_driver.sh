@@ -11,11 +11,15 @@
 # A session may set $program (the command that starts the game), $player_files (the folder the
 # game writes its log, setup, scores and screenshots to), $probe_picture (where window grabs
 # are kept while they are measured) and WINDOW_NAME (the caption to wait for) before sourcing;
-# they default to the copy's executable, its Files/ folder, a file in the copy's folder and
-# Vantor's caption.
+# they default to the copy's executable of $GAME_COMMAND (vantor unless run_session.sh was given
+# another game), its Files/ folder, a file in the copy's folder and that game's caption.
 
-readonly WINDOW_NAME=${WINDOW_NAME:-'^#42 : Vantor 42$'}
-program=${program:-$work/vantor}
+case ${GAME_COMMAND:-vantor} in
+    glint) default_window_name='^#43 : Glint 43$' ;;
+    *) default_window_name='^#42 : Vantor 42$' ;;
+esac
+readonly WINDOW_NAME=${WINDOW_NAME:-$default_window_name}
+program=${program:-$work/${GAME_COMMAND:-vantor}}
 player_files=${player_files:-$work/Files}
 probe_picture=${probe_picture:-$work/probe.png}
 

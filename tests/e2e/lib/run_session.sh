@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs one end-to-end session under its own Xvfb server on a fresh copy of the program, as a
 # player's first start finds it: no log, setup file, scores or screenshots.
-#   run_session.sh BUILD_DIR NAME
+#   run_session.sh BUILD_DIR NAME [GAME]
 # runs lib/NAME_session.sh WORK OUT, where WORK is the copy (removed afterwards) and OUT is
 # <build>/e2e/, where sessions keep their pictures; $E2E_TOOLS is the build folder, for the
-# helper programs built with the tests. Exits with the session's status.
+# helper programs built with the tests. GAME is the command of the series' game the session
+# plays (vantor unless given); the session finds it as $GAME_COMMAND. Exits with the session's
+# status.
 #   run_session.sh PACKAGE.deb NAME
 # installs a game's package the way a player finds it, without touching the machine: extracted
 # with dpkg-deb, with the packages of the series it depends on (found beside it), into a fresh
@@ -17,15 +19,17 @@ set -euo pipefail
 session="$(cd "$(dirname "$0")" && pwd)/$2_session.sh"
 [ -f "$session" ] || { echo "no session $session" >&2; exit 2; }
 export SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
+export GAME_COMMAND=${3:-vantor}
 xvfb=(xvfb-run -a -s "-screen 0 1600x1200x24")
 
 if [ -d "$1" ]; then
     build=$(cd "$1" && pwd)
     work=$(mktemp -d /tmp/vantor-e2e-XXXXXX)
     trap 'rm -rf "$work"' EXIT
-    cp "$build/vantor" "$work/"
+    cp "$build/$GAME_COMMAND" "$work/"
     cp -r "$build/Files" "$work/"
-    rm -f "$work/Files/Debug.txt" "$work/Files/Setup.ini" "$work/Files/"*.png "$work/Files/042/scores.dat"
+    rm -f "$work/Files/Debug.txt" "$work/Files/Setup.ini" "$work/Files/"*.png "$work/Files/"*/scores.dat
+    rm -rf "$work/Files/"*/replays
     mkdir -p "$build/e2e"
     # The build's test helpers (close_window) for the session.
     E2E_TOOLS=$build "${xvfb[@]}" bash "$session" "$work" "$build/e2e"

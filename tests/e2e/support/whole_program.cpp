@@ -20,9 +20,6 @@
 #include "framework/program.h"
 #include "framework/settings.h"
 #include "framework/settings_panel.h"
-#include "game/entities.h"
-#include "game/game.h"
-#include "game/play_loop.h"
 #include "music/patterns.h"
 #include "music/playback.h"
 #include "music/song.h"
@@ -44,8 +41,8 @@ namespace {
 
 constexpr int kKeyEnter = 13, kKeyEscape = 27, kKeySpace = 32, kKeyRight = 39;
 constexpr int kKeyM = 77, kKeyZ = 90;
-// A game the player cannot end within this many frames is ended by the script (and the test
-// fails), so a broken game cannot hang the suite.
+// A game the player cannot end within this many frames is ended by closing the window (and the
+// test fails), so a broken game cannot hang the suite.
 constexpr int kGameFrameLimit = 20000;
 
 // The run in progress and the hooks the scripted wrappers hand on to.
@@ -53,7 +50,7 @@ struct ScriptedRun {
     CloseAt close_at = CloseAt::Never;
     EndBy end_by = EndBy::CloseRequest;
     int end_requested_ms = -1;
-    std::function<void(int frame)> title_script;
+    std::function<void(int frame)> title_script, game_script;
     std::string name;
     RunReport report;
     // True until the game's assets are loaded: the frames pumped before are the engine test's,
@@ -127,7 +124,8 @@ void OnGameFrame(ScriptedRun& run) {
         PressKey(kKeyEscape);
         AtTime(platform::MilliSecs() + 200, [] { ReleaseKey(kKeyEscape); });
     }
-    if (frame == kGameFrameLimit) game::Health = 0;
+    if (run.game_script) run.game_script(frame);
+    if (frame == kGameFrameLimit) RequestClose();
 }
 
 void OnPauseFrame(ScriptedRun& run) {
@@ -224,8 +222,9 @@ RunReport WholeProgramTest::RunProgram(CloseAt close_at, const std::string& name
     run.end_by = end_by;
     run.name = name;
     run.title_script = title_script_;
+    run.game_script = game_script_;
     current = &run;
-    game::ConnectProgram();
+    framework::ConnectGame();
     run.game = framework::Game;
     run.screens = framework::Screens;
     framework::Game.load_game_assets = LoadGameAssetsScripted;
@@ -250,7 +249,7 @@ RunReport WholeProgramTest::RunProgram(CloseAt close_at, const std::string& name
 
 void WholeProgramTest::PrepareForPlayback() {
     ResetEverything();
-    game::ConnectProgram();
+    framework::ConnectGame();
     if (framework::Game.create_game_state) framework::Game.create_game_state();
     fs::current_path(FilesPath(framework::GameFolder()));
 }
@@ -306,11 +305,17 @@ fs::path WholeProgramTest::OwnCopy() const {
 
 std::vector<std::string> AssetFiles() {
     const fs::path files = fs::path(VANTOR_BUILD_DIR) / "Files";
+    // The build makes the folders of every game of the series; a player's copy of this game
+    // holds the common one and its own.
+    framework::ConnectGame();
+    const std::string own_folder = framework::GameFolder().substr(0, 3);
     std::vector<std::string> found;
     std::error_code missing;
     for (const auto& entry : fs::recursive_directory_iterator(files, missing)) {
         if (!entry.is_regular_file()) continue;
         const fs::path relative = fs::relative(entry.path(), files);
+        const std::string top = relative.begin()->string();
+        if (top != "Common" && top != own_folder && relative.has_parent_path()) continue;
         if (!IsWrittenByTheGame(relative)) found.push_back(relative.generic_string());
     }
     std::sort(found.begin(), found.end());

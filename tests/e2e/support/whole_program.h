@@ -1,9 +1,10 @@
 // The whole program, headless: a copy of the generated "Files/" tree in a folder of the test's
-// own, every table at its start-up state, the game and all screens connected as main() connects
-// them, and a scripted player that starts a game from the title screen, flies out of the safe
-// zone firing until the game is over, types a name, returns to the title screen and leaves
-// through the exit screen. Tests can remove or damage files first and close the window, or send
-// the process a termination signal, at any stage of the run.
+// own, every table at its start-up state, the game the test executable links connected as main()
+// connects it (framework::ConnectGame), and a scripted player that starts a game from the title
+// screen, plays it until it is over (by default holding Right and Z, which flies Vantor's craft
+// out of the safe zone firing; a game's tests give their own script), types a name, returns to
+// the title screen and leaves through the exit screen. Tests can remove or damage files first and
+// close the window, or send the process a termination signal, at any stage of the run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -56,7 +57,8 @@ class WholeProgramTest : public ::testing::Test {
     // the score file's own reader), in the copied tree or in another "Files/" folder.
     std::vector<std::string> LogLines(const std::filesystem::path& files = {}) const;
     std::vector<std::string> StoredNames(const std::filesystem::path& files = {}) const;
-    // The player's own copy of the tree, which the program writes to when the tree is read-only.
+    // The player's own copy of the tree ($XDG_DATA_HOME/halvik/Files/, the series' one), which
+    // the program writes to when the tree is read-only.
     std::filesystem::path OwnCopy() const;
 
     std::filesystem::path root_, previous_dir_;
@@ -64,9 +66,12 @@ class WholeProgramTest : public ::testing::Test {
     // number) instead of starting a game; the run still leaves five frames after a game or a
     // replay has run.
     std::function<void(int frame)> title_script_;
+    // When set, called in every frame of a game with the game frame's number, to play it.
+    std::function<void(int frame)> game_script_;
 };
 
-// Every generated asset file, relative to "Files/"; none when the data tree is not built.
+// Every generated asset file of the shared folder and of the game the test links, relative to
+// "Files/"; none when the data tree is not built.
 std::vector<std::string> AssetFiles();
 
 // The run ended through the exit screen after a whole game whose record, under a name ending
