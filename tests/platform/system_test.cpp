@@ -70,6 +70,10 @@ TEST(System, EndProcessEndsARealProcessWithItsStatus) {
 // SIGTERM and SIGINT are noted, not acted on; the note stays until the signals are released,
 // which gives them back as they were. One the process was started ignoring stays ignored.
 TEST(TerminationSignals, AreNotedAndLeaveTheProcessRunning) {
+    // Whatever handled SIGTERM before (an earlier test in the same process may have started SDL)
+    // is what releasing gives back.
+    struct sigaction before {};
+    sigaction(SIGTERM, nullptr, &before);
     for (int signal : {SIGTERM, SIGINT}) {
         CatchTerminationSignals();
         EXPECT_FALSE(TerminationRequested());
@@ -89,7 +93,7 @@ TEST(TerminationSignals, AreNotedAndLeaveTheProcessRunning) {
     EXPECT_EQ(action.sa_handler, SIG_IGN);
     std::signal(SIGINT, SIG_DFL);
     sigaction(SIGTERM, nullptr, &action);
-    EXPECT_EQ(action.sa_handler, SIG_DFL);
+    EXPECT_EQ(action.sa_handler, before.sa_handler);
 }
 
 // SDL's event system would otherwise install handlers that turn the signals into SDL_QUIT, the
